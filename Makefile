@@ -1,0 +1,34 @@
+# Front door: `make run` runs the example deck, `make test` runs the whole suite twice
+# (optimised, then with the sanitizers). Both install what is missing first.
+DECK ?= examples/sheath.inp
+JOBS ?= 2
+
+.PHONY: all run test bench bootstrap release asan clean
+
+all: release
+
+bootstrap:
+	@scripts/bootstrap
+
+release: bootstrap
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
+
+asan: bootstrap
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMO_SANITIZE=ON
+	cmake --build build/asan -j $(JOBS)
+
+run: release
+	mkdir -p run
+	cp $(DECK) run/
+	cd run && ../build/release/tesmo1 $(notdir $(DECK))
+
+test: release asan
+	ctest --test-dir build/release --output-on-failure -j $(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+
+bench: bootstrap
+	bench/run
+
+clean:
+	rm -rf build run

@@ -1,0 +1,123 @@
+// The program proper: seeding, start-up, step zero and the main time-step cycle with its
+// progress dots, periodic files and the steady-state stop criterion.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "driver/ardun.h"
+#include "collisions/collisions.h"
+#include "diagnostics/diagnostics.h"
+#include "display/display.h"
+#include "driver/driver.h"
+#include "fields/fields.h"
+#include "output/output.h"
+#include "particles/particles.h"
+
+namespace tesmo {
+
+Sim::~Sim() {
+  if (InputDeck) std::fclose(InputDeck);
+}
+
+int dot_interval(int dmpstep) { return dmpstep <= 99 ? dmpstep : dmpstep / 100; }
+
+namespace {
+
+// "dmp (N); dt= MMm SSs" with the wall-clock time since the start of the interval.
+void timing_line(Sim& s) {
+  long elapsed = static_cast<long>(std::time(nullptr)) - s.run.t0;
+  std::printf("dmp (%d); dt= %3dm %2ds\n", s.run.currentDumpNo, static_cast<int>(elapsed / 60),
+              static_cast<int>(elapsed % 60));
+  std::fflush(stdout);
+}
+
+void write_dump(Sim& s) {
+  Dump(s, fill_name(s.dargv, s.run.currentDumpNo));
+  DumpCoords(s, s.dargv6, s.dargv7, s.run.currentDumpNo);
+}
+
+// The particle count of species 0 has settled when it changed by less than dn since the last
+// test: run nfft more steps with full diagnostics, then end.
+void stop_criterion(Sim& s) {
+  if (s.stopfl == 0 || s.tstep % s.stopfl != 0 || s.np[0] == 0) return;
+  float d = std::fabs(1.0f - static_cast<float>(s.nlast) / static_cast<float>(s.np[0]));
+  if (s.dn > d) {
+    s.last_step = s.tstep + s.nfft;
+    s.slow = 1;
+    s.stopfl = 0;
+  } else {
+    s.nlast = s.np[0];
+  }
+}
+
+}  // namespace
+
+bool cycle_step(Sim& s) {
+  Sim::RunCounters& r = s.run;
+  if (s.tstep != 0 && r.dotstep != 0 && s.tstep % r.dotstep == 0) {
+    std::printf(".");
+    std::fflush(stdout);
+  }
+  if (s.dwindow) VpEvent(s);
+  s.t += s.dt;
+  s.tstep++;
+  if (s.tstep > 2048000000) throw Fatal("Too many time steps", false);
+  for (int isp = 0; isp < s.nsp; isp++) s.dinj[isp] = s.tstep % s.nstep[isp] == 0 ? 1 : 0;
+  s.move_p(s);
+  adjust(s);
+  if (s.Nnum != 0) mcc(s);
+  for (int isp = 0; isp < s.nsp; isp++)
+    if (s.np[isp] > s.MAXLEN) {
+      char msg[128];
+      std::snprintf(msg, sizeof msg, "ADJUST: too many particles, species %d: %d max=%d\n", isp,
+                    s.np[isp], s.MAXLEN);
+      throw Fatal(msg, false);
+    }
+  if (s.ccc != 0 && s.tstep % s.cc_step == 0) bincc(s);
+  accum(s);
+  if (s.field != 0) fields(s);
+  history(s);
+  if (s.mflag != 0) movf(s, s.dargv2, s.mvstep, s.mflag);
+
+  if (s.dwindow == 0 && s.tstep == s.last_step) {
+    write_dump(s);
+    cridatfile(s, s.datfile, s.dargv1, s.dargv1a, r.currentDatNo);
+    timing_line(s);
+    return true;
+  }
+  stop_criterion(s);
+  if (s.dmpstep != 0 && s.tstep % s.dmpstep == 0) {
+    write_dump(s);
+    timing_line(s);
+    r.t0 = static_cast<long>(std::time(nullptr));
+    r.currentDumpNo++;
+  }
+  if (s.tstep % s.datstep == 0) {
+    cridatfile(s, s.datfile, s.dargv1, s.dargv1a, r.currentDatNo);
+    r.currentDatNo++;
+  }
+  if (s.dwindow) VpUpdate(s);
+  return false;
+}
+
+int run(Sim& s, int argc, char** argv) {
+  static const std::uint32_t init[4] = {0x123, 0x234, 0x345, 0x456};
+  init_by_array(s.rng, init, 4);
+  display_title();
+  start(s, argc, argv);
+  Sim::RunCounters& r = s.run;
+  r.currentDumpNo = r.currentDatNo =
+      s.start_step_for_dump > 0 ? s.start_step_for_dump + 1 : 0;
+  r.dotstep = dot_interval(s.dmpstep);
+  if (s.dwindow) InitWindows(s, argc, argv);
+  accum(s);
+  if (s.field != 0) fields(s);
+  history(s);
+  r.t0 = static_cast<long>(std::time(nullptr));
+  while (!cycle_step(s)) {
+  }
+  return 0;  // a normal end
+}
+
+}  // namespace tesmo

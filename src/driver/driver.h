@@ -1,0 +1,28 @@
+// The run driver: title, help, command line, start-up and the main cycle.
+#pragma once
+
+#include <string>
+
+namespace tesmo {
+
+struct Sim;
+
+void display_title();
+[[noreturn]] void usage(int tools, int argc, char** argv, int toolsHelp);
+void innam(Sim& s, int iargc, char** pargv);
+void start(Sim& s, int iargc, char** pargv);
+
+// Output file names built from the deck name B; '%' in B is escaped so that a template only
+// ever holds the fields the writers fill.
+void build_names(Sim& s, const std::string& B);
+std::string fill_name(const std::string& tmpl, ...);
+
+// Progress-dot interval for a dump interval (0 = no dots).
+int dot_interval(int dmpstep);
+
+// The whole program after the title: returns the exit status of a normal end.
+int run(Sim& s, int argc, char** argv);
+// One pass of the main cycle; returns true when the run has reached its end.
+bool cycle_step(Sim& s);
+
+}  // namespace tesmo

@@ -1,0 +1,48 @@
+// The command line: help when it is wrong, the run counters and the atomic-data directory.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "driver/ardun.h"
+#include "driver/driver.h"
+
+namespace tesmo {
+
+namespace {
+
+bool starts_with(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// The data directory is the running executable's own directory followed by "atdata/"; when
+// the executable cannot be resolved, the invocation path less its last four characters.
+std::string atdata_dir(const char* argv0) {
+  std::string exe(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
+  if (n > 0 && static_cast<size_t>(n) < exe.size()) {
+    exe.resize(static_cast<size_t>(n));
+    return exe.substr(0, exe.rfind('/') + 1) + "atdata/";
+  }
+  std::string path(argv0 ? argv0 : "");
+  return (path.size() > 4 ? path.substr(0, path.size() - 4) : std::string()) + "atdata/";
+}
+
+}  // namespace
+
+void innam(Sim& s, int iargc, char** pargv) {
+  if (iargc < 2) usage(0, iargc, pargv, 0);
+  if (starts_with(pargv[1], "tools") || starts_with(pargv[1], "-t")) {
+    if (iargc == 2 || !(starts_with(pargv[2], "approx") || starts_with(pargv[2], "times")))
+      usage(1, iargc, pargv, 0);
+  }
+  s.tstep = 0;
+  s.hist_hi = 0;
+  s.thist_hi = 0;
+  s.start_step_for_dump = 0;
+  s.vxscale = 1.0f;
+  s.dargv3 = atdata_dir(pargv[0]);
+  if (iargc == 4) s.start_step_for_dump = std::atoi(pargv[3]);
+}
+
+}  // namespace tesmo

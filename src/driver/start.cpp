@@ -1,0 +1,81 @@
+// Start-up: the input deck becomes a loaded simulation. The order matters, each step uses what
+// the earlier ones produced.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "driver/ardun.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "output/output.h"
+#include "particles/particles.h"
+#include "random/prest.h"
+
+namespace tesmo {
+
+std::string fill_name(const std::string& tmpl, ...) {
+  std::va_list ap, ap2;
+  va_start(ap, tmpl);
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(nullptr, 0, tmpl.c_str(), ap);
+  va_end(ap);
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), tmpl.c_str(), ap2);
+  va_end(ap2);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+void build_names(Sim& s, const std::string& name) {
+  std::string B;  // the deck name with '%' doubled: it is pasted into printf templates
+  for (char c : name) {
+    B += c;
+    if (c == '%') B += '%';
+  }
+  const bool numbered = s.origdmp == 3;
+  s.dargv = B + (numbered ? "-%06d" : "") + ".dmp";
+  s.dargv1 = B + (numbered || s.origdmp == 5 ? "-%06d-%s" : "") + ".dat";
+  s.dargv1a = B + (numbered ? "-%06d-all" : "") + ".dat";
+  s.dargv2 = name;
+  s.dargv4 = name + ".src";
+  s.dargv5 = name + ".pot";
+  s.dargv6 = B + (numbered ? "-sp%02d-%06d" : "") + "-ph_space.dat";
+  s.dargv7 = B + (numbered ? "-sp%02d-all" : "") + "-ph_space.dat";
+}
+
+void start(Sim& s, int iargc, char** pargv) {
+  innam(s, iargc, pargv);
+  rgen(s, pargv[1]);
+  chker(s);
+  param(s);
+  alsp(s);
+  std::printf("nsp = %d\n", s.nsp);
+  build_names(s, pargv[1]);
+
+  ivec initnp(s.nsp, 0);                           // particles to load per species
+  fvec fj0[2] = {fvec(s.nsp, 0.0f), fvec(s.nsp, 0.0f)};  // left, right wall injection flux
+  for (int isp = 0; isp < s.nsp; isp++) {
+    species(s, initnp, fj0, isp);
+    specpar(s, isp, fj0);
+  }
+  std::fclose(s.InputDeck);
+  s.InputDeck = nullptr;
+  if (s.Nnum != 0) neutinp(s);
+  s.vxscale = 5 * s.vxscale;
+  if (s.slow || s.stopfl) dfa(s);
+  incirq(s);
+
+  s.Index.resize(2097152);
+  for (int i = 0; i < 2097152; i++)
+    s.Index[i] = static_cast<int>(revers(static_cast<unsigned>(i)) * 2097152.0);
+
+  // A dump named on the command line is used only when it exists; otherwise a fresh load.
+  if (iargc > 2 && access(pargv[2], F_OK) == 0)
+    Restore(s, pargv[2]);
+  else
+    load(s, initnp);
+  memfree(s);
+}
+
+}  // namespace tesmo

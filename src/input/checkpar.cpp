@@ -1,0 +1,78 @@
+// Consistency checks of the general deck, made before anything is derived or allocated; a few
+// fields are normalised on the way (ccc, HISTMAX, extc, the temperature gradients).
+#include <cmath>
+
+#include "driver/ardun.h"
+#include "input/input.h"
+
+namespace tesmo {
+
+namespace {
+
+bool power_of_two_up_to_2_22(int n) {
+  for (int i = 0; i <= 22; i++)
+    if (n == (1 << i)) return true;
+  return false;
+}
+
+// The gradient is stored as a float fraction and compared in double, so 99 % (0.9900000095)
+// already fails while 98.9 % passes.
+void check_gradient(float& tasr) {
+  tasr = static_cast<float>(static_cast<double>(tasr) * 0.01);
+  if (static_cast<double>(tasr) > 0.99) throw Fatal("START: Too high temperature gradient!");
+  tasr = 2 * tasr;
+}
+
+}  // namespace
+
+void chker(Sim& s) {
+  for (int w = 0; w < s.NDP; w++) {
+    bool reversed = s.xs_mid[w] > s.xf_mid[w];
+    bool overlaps = w > 0 && s.xf_mid[w - 1] > s.xs_mid[w];
+    if (reversed || overlaps)
+      throw Fatal("START: Check x_start and x_finish for particle distribution functions!\n");
+  }
+  if (s.Nnum > 3) throw Fatal("START: Too many neutrals (Nnum>3)!\n");
+  for (int k = 0; k < s.Nnum; k++) {
+    if (s.icolsp[k] == s.ecollisional)
+      throw Fatal("START: The electrons cannot be neutrals, check icol_X!\n");
+    if (s.icolsp[k] <= 0 || s.icolsp[k] > s.nsp)
+      throw Fatal("START: Check collided species, icol_X!\n");
+    if ((s.n_neut_L[k] == 1 || s.n_neut_L[k] == 2) && s.sourcD == 0 && s.sourcD1 == 0)
+      throw Fatal(" no source - no linear or exponential neutral density profiles! ");
+    if (s.n_neut_L[k] == 3 && s.dshort1 == 0 && 2 * s.dlabda[k] > s.length) {
+      char msg[96];
+      std::snprintf(msg, sizeof msg, " Check the size of the system in the neutrals (%d+1) file!\n",
+                    k);
+      throw Fatal(msg);
+    }
+  }
+  if (s.extl < 0 || s.extr < 0 || s.extc < 0) throw Fatal("START: dont be cute with R,L,C < 0\n");
+  if (s.dt == 0) throw Fatal("START: dt == 0!!\n");
+  if (s.ccc > s.nsp) s.ccc = s.nsp;
+  if (s.ccc != 0 && s.cc_step == 0) throw Fatal("START: cc_step=0.\n");
+  if (s.ccc != 0 && s.n_av == 0) throw Fatal("START: n_av = 0\n");
+  if (s.nfft == 0) throw Fatal("START: nfft can not be 0!\n");
+  if (!power_of_two_up_to_2_22(s.nfft)) throw Fatal("START: nfft is not an integer power of 2");
+  if (s.HISTMAX == 0)
+    s.HISTMAX = 2;
+  else if (!power_of_two_up_to_2_22(s.HISTMAX))
+    throw Fatal("START: Max-hist. is not an integer power of 2");
+  if (s.reflux != 0) s.extc = 0;  // reflecting and periodic systems have no external source
+  if (s.sourcD != 0 && s.tas != 0) check_gradient(s.tasr);
+  if (s.sourcD1 != 0 && s.tas1 != 0) check_gradient(s.tasr1);
+  for (float p : s.poth)
+    if (p < 0 || p >= s.length)
+      throw Fatal("START: Check position of potential and temperature history diagnostics");
+
+  // Values that would make later steps divide by zero, index outside the arrays or ask for
+  // impossible storage.
+  if (s.nsp < 1) throw Fatal("START: The deck must declare at least one species (nsp >= 1)!\n");
+  if (s.nc < 1) throw Fatal("START: The system needs at least one cell (nc >= 1)!\n");
+  if (s.MAXLEN < 0) throw Fatal("START: MAXLEN can not be negative!\n");
+  if (s.reflux < 0 || s.reflux > 3)
+    throw Fatal("START: reflux must be 0 (absorbing), 1, 2 (reflecting) or 3 (periodic)!\n");
+  if (s.mflag < 0) throw Fatal("START: mflag can not be negative!\n");
+}
+
+}  // namespace tesmo

@@ -1,0 +1,14 @@
+// The five particle movers; start-up installs one of them in Sim::move_p.
+#pragma once
+
+namespace tesmo {
+
+struct Sim;
+
+void move0(Sim& s);   // no field solve, no magnetic field: free streaming
+void move1(Sim& s);   // self-consistent field, no magnetic field
+void moveb0(Sim& s);  // magnetic field, no field solve
+void moveb(Sim& s);   // magnetic field and self-consistent field
+void movebe(Sim& s);  // magnetic field, self-consistent field and transverse field
+
+}  // namespace tesmo

@@ -1,0 +1,100 @@
+// The random stream: the 2002 reference MT19937 (init_genrand, init_by_array, genrand_int32),
+// the single-precision uniform frand and the radical inverse revers.
+#include "random/prest.h"
+
+#include "driver/ardun.h"
+
+namespace tesmo {
+
+namespace {
+constexpr int M = 397;
+constexpr std::uint32_t MATRIX_A = 0x9908b0dfU;
+constexpr std::uint32_t UPPER_MASK = 0x80000000U;
+constexpr std::uint32_t LOWER_MASK = 0x7fffffffU;
+}  // namespace
+
+void init_genrand(Mt19937& g, std::uint32_t seed) {
+  g.mt[0] = seed;
+  for (g.mti = 1; g.mti < Mt19937::N; g.mti++) {
+    std::uint32_t prev = g.mt[g.mti - 1];
+    g.mt[g.mti] = 1812433253U * (prev ^ (prev >> 30)) + static_cast<std::uint32_t>(g.mti);
+  }
+}
+
+void init_by_array(Mt19937& g, const std::uint32_t* init_key, int key_length) {
+  const int N = Mt19937::N;
+  init_genrand(g, 19650218U);
+  int i = 1, j = 0;
+  for (int k = (N > key_length ? N : key_length); k; k--) {
+    std::uint32_t prev = g.mt[i - 1];
+    g.mt[i] = (g.mt[i] ^ ((prev ^ (prev >> 30)) * 1664525U)) + init_key[j] +
+              static_cast<std::uint32_t>(j);
+    i++;
+    j++;
+    if (i >= N) {
+      g.mt[0] = g.mt[N - 1];
+      i = 1;
+    }
+    if (j >= key_length) j = 0;
+  }
+  for (int k = N - 1; k; k--) {
+    std::uint32_t prev = g.mt[i - 1];
+    g.mt[i] = (g.mt[i] ^ ((prev ^ (prev >> 30)) * 1566083941U)) - static_cast<std::uint32_t>(i);
+    i++;
+    if (i >= N) {
+      g.mt[0] = g.mt[N - 1];
+      i = 1;
+    }
+  }
+  g.mt[0] = 0x80000000U;  // non-zero initial state guaranteed
+}
+
+// Refill all 624 words at once, as the reference code does.
+static void twist(Mt19937& g) {
+  static constexpr std::uint32_t mag01[2] = {0x0U, MATRIX_A};
+  const int N = Mt19937::N;
+  int kk = 0;
+  std::uint32_t y;
+  for (; kk < N - M; kk++) {
+    y = (g.mt[kk] & UPPER_MASK) | (g.mt[kk + 1] & LOWER_MASK);
+    g.mt[kk] = g.mt[kk + M] ^ (y >> 1) ^ mag01[y & 0x1U];
+  }
+  for (; kk < N - 1; kk++) {
+    y = (g.mt[kk] & UPPER_MASK) | (g.mt[kk + 1] & LOWER_MASK);
+    g.mt[kk] = g.mt[kk + (M - N)] ^ (y >> 1) ^ mag01[y & 0x1U];
+  }
+  y = (g.mt[N - 1] & UPPER_MASK) | (g.mt[0] & LOWER_MASK);
+  g.mt[N - 1] = g.mt[M - 1] ^ (y >> 1) ^ mag01[y & 0x1U];
+  g.mti = 0;
+}
+
+std::uint32_t genrand_int32(Mt19937& g) {
+  if (g.mti >= Mt19937::N) {
+    if (g.mti == Mt19937::N + 1) init_genrand(g, 5489U);  // never seeded
+    twist(g);
+  }
+  std::uint32_t y = g.mt[g.mti++];
+  y ^= (y >> 11);
+  y ^= (y << 7) & 0x9d2c5680U;
+  y ^= (y << 15) & 0xefc60000U;
+  y ^= (y >> 18);
+  return y;
+}
+
+float frand_of(std::uint32_t u) {
+  return static_cast<float>(static_cast<double>(u) * 2.3283064370807974e-10);
+}
+
+float frand(Sim& s) { return frand_of(genrand_int32(s.rng)); }
+
+double revers(unsigned int num) {
+  double f = 0.5, sum = 0.0;
+  while (num) {
+    if (num & 1U) sum += f;
+    f *= 0.5;
+    num >>= 1;
+  }
+  return sum;
+}
+
+}  // namespace tesmo

@@ -1,0 +1,29 @@
+// The one random stream of a run (MT19937 with array seeding) and the radical inverse used by
+// the quiet start.
+#pragma once
+
+#include <cstdint>
+
+namespace tesmo {
+
+struct Sim;
+
+// Generator state of the 32-bit Mersenne Twister; mti = 625 marks a generator never seeded.
+struct Mt19937 {
+  static constexpr int N = 624;
+  std::uint32_t mt[N] = {};
+  int mti = N + 1;
+};
+
+void init_genrand(Mt19937& g, std::uint32_t seed);
+void init_by_array(Mt19937& g, const std::uint32_t* init_key, int key_length);
+std::uint32_t genrand_int32(Mt19937& g);
+
+// Uniform variate in [0, 1], both ends included (float rounding of u/(2^32 - 1)).
+float frand(Sim& s);
+float frand_of(std::uint32_t u);
+
+// Base-2 radical inverse: bit k of num contributes 2^-(k+1).
+double revers(unsigned int num);
+
+}  // namespace tesmo

@@ -1,0 +1,41 @@
+// Text of a small input deck for the tests: every group of the general deck on its own line
+// behind a label, any group replaceable, and two species blocks behind it.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace tesmo::testing {
+
+// Default text of each group of the general deck (1 to 34): a floating system of 10 cells.
+inline std::map<int, std::string> default_groups() {
+  std::map<int, std::string> g;
+  g[1] = "2 10 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0";
+  g[2] = "0.0 0.0 16 0 1000 0.0 0";
+  g[3] = "10 64";
+  g[4] = "0.0 0.0 0.0 0.0 0.0 0 V";
+  g[5] = "0.0 0.0 0.0 0.0 0.0";
+  g[6] = "1 0.0 0.0";
+  g[7] = "0 0 0 0 20 0 0";
+  g[8] = "0 0 0 0 0.0 0.005";
+  g[9] = "0 1.0 0";
+  g[10] = "0 0.0 0.001 0.0 0.0 0 0.0 0.0";
+  g[11] = "0 0 0.0 0.001 0.0 0.0 0 0.0 0.0";
+  g[12] = "0 0.0 0.0 0";
+  g[13] = "0 0 0 0 0 0";
+  for (int k = 14; k <= 34; k++) g[k] = "0 0.0 0.0 0.0 0.0";
+  g[19] = "0 0 0.0 0.0 0.0 0.0";
+  return g;
+}
+
+// The deck text with the groups of `over` replacing the defaults, each behind a label line.
+inline std::string make_deck(const std::map<int, std::string>& over = {},
+                             const std::string& tail = "") {
+  std::map<int, std::string> g = default_groups();
+  for (const auto& [k, v] : over) g[k] = v;
+  std::string out = "Test deck\n";
+  for (const auto& [k, v] : g) out += "group_" + std::to_string(k) + " labels here\n" + v + "\n";
+  return out + tail;
+}
+
+}  // namespace tesmo::testing

@@ -1,0 +1,143 @@
+// The real binary on tiny decks: help texts, start-up failures, progress output and the end of
+// a run, each with its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../deck_text.h"
+
+namespace tesmo::testing {
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = ::testing::TempDir() + "tesmo_e2e_" + info->name();
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name) << text;
+  }
+  // Runs the program in the test directory; standard output only.
+  Result run(const std::string& args) {
+    std::string cmd = "cd '" + dir + "' && " TESMO1_EXE " " + args + " > out.txt 2> err.txt";
+    int raw = std::system(cmd.c_str());
+    std::ifstream in(dir + "/out.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str()};
+  }
+};
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
+    n++;
+  return n;
+}
+
+TEST_F(Cli, NoArgumentPrintsTheSyntax) {
+  Result r = run("");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("\nTesmo1", 0), 0u) << r.out;  // the title comes first
+  EXPECT_NE(r.out.find("\nVersion: 1.0.5\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Compiled with: Si(x) = exp(alpha Phi(x)) + Six use delta Phi, reflected "
+                       "particles as separate species, Vanplot, MT19937 random generator, gcc\n"),
+            std::string::npos);
+  std::string tail = "\nSyntax:\n\t" TESMO1_EXE " <input file> [dumpfile] [step of given dump file]\n\n\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
+TEST_F(Cli, ToolsHelp) {
+  const std::string help =
+      "\nUsage for tools inside program.\n"
+      "Tools in Tesmo1 enable user to prepare data from Tesmo1 for further use or displaying.\n"
+      "Possible tools are:\n"
+      "  approx : calculate approximation of results in output files\n"
+      "  times  : show running times between DAT files (helps monitor speed of calculation)\n\n";
+  for (const char* args : {"tools", "-t", "toolsX", "tools other", "-txyz spam"}) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 1) << args;
+    ASSERT_GE(r.out.size(), help.size()) << args;
+    EXPECT_EQ(r.out.substr(r.out.size() - help.size()), help) << args;
+  }
+  // "approx" and "times" go on as an ordinary run with the first argument as the deck
+  Result r = run("tools approx");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nCan't find input file \ntools\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, StartUpFailuresPrintTheirMessageAndExitWith1) {
+  write("dt0.inp", make_deck({{1, "2 10 1e6 0.0 0.01 1e-4 1.0 0.0 0.0"}}));
+  Result r = run("dt0.inp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("START: dt == 0!!\n\n"), std::string::npos) << r.out;
+
+  std::string full = make_deck();
+  write("short.inp", full.substr(0, full.find("group_20")));
+  r = run("short.inp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("START: input deck short.inp ended while reading group 20"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Cli, ProgressDotsDumpLinesAndNormalEnd) {
+  struct Case {
+    const char* g7;
+    int dots;
+    std::vector<int> dumps;  // numbers in the timing lines, final dump last
+  } cases[] = {
+      {"0 0 0 0 12 0 0", 0, {0}},           // no periodic dumps, no dots
+      {"0 0 0 250 12 0 0", 5, {0}},         // a dot every 2 steps
+      {"0 0 0 50 120 0 0", 2, {0, 1, 2}},   // a dot every 50 steps
+      {"0 0 0 6 12 0 0", 1, {0, 1}},        // end on a dump step: the final dump only
+  };
+  for (const Case& c : cases) {
+    write("run.inp", make_deck({{7, c.g7}}));
+    Result r = run("run.inp");
+    SCOPED_TRACE(c.g7);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("nsp = 4\n"), std::string::npos);
+    std::string body = r.out.substr(r.out.find("nsp = 4\n") + 8);
+    EXPECT_EQ(count(body, "."), static_cast<size_t>(c.dots)) << body;
+    EXPECT_EQ(count(body, "dmp ("), c.dumps.size()) << body;
+    for (int n : c.dumps)
+      EXPECT_NE(body.find("dmp (" + std::to_string(n) + "); dt=   0m  0s\n"), std::string::npos)
+          << body;
+  }
+}
+
+TEST_F(Cli, StepOfTheGivenDumpNumbersTheFiles) {
+  // the named dump does not exist: a fresh load without a message, numbering from 7 + 1
+  write("run.inp", make_deck({{7, "0 0 0 5 10 3 0"}}));
+  Result r = run("run.inp absent.dmp 7");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dmp (8)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dmp (9)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("absent"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, ExampleDeckRuns) {
+  std::ifstream in(TESMO_SOURCE_DIR "/examples/sheath.inp");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  write("sheath.inp", ss.str());
+  Result r = run("sheath.inp");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dmp (1)"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace tesmo::testing
