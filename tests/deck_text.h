@@ -28,9 +28,31 @@ inline std::map<int, std::string> default_groups() {
   return g;
 }
 
+// One species block (groups 1 to 9, and further channel groups under key 10), each group
+// behind a label line; `ion` gives protons instead of electrons.
+inline std::string species_block(const std::map<int, std::string>& over = {}, bool ion = false) {
+  std::map<int, std::string> g;
+  g[1] = ion ? "1.6022e-19 1.6726e-27 1 1 0" : "-1.6022e-19 9.109e-31 1 1 0";
+  g[2] = "1e14 1.0 1.0 0.0 0.0";  // 100 particles in the default system
+  g[3] = "0.0 0.0 0.0 0.0 0.0";
+  g[4] = "0.0 0.0 0.0 0.0 0.0 0";
+  g[5] = "0.0 1.0 1.0 0.0 0.0";
+  g[6] = "0.0 1.0 1.0 0.0 0.0";
+  g[7] = ion ? "10 0.0 10.0 10 -1e4 1e4 0 0 0 0" : "10 0.0 10.0 10 -1e6 1e6 0 0 0 0";
+  g[8] = "0 0 0 0.0 0.0 0.0 0.0";
+  g[9] = "0.0 0.0 0 0 0.0 0.0";
+  for (const auto& [k, v] : over) g[k] = v;
+  std::string out;
+  for (const auto& [k, v] : g) out += "species_group_" + std::to_string(k) + "\n" + v + "\n";
+  return out;
+}
+
+// Electrons and protons: the two blocks of the default deck.
+inline std::string two_species() { return species_block() + species_block({}, true); }
+
 // The deck text with the groups of `over` replacing the defaults, each behind a label line.
 inline std::string make_deck(const std::map<int, std::string>& over = {},
-                             const std::string& tail = "") {
+                             const std::string& tail = two_species()) {
   std::map<int, std::string> g = default_groups();
   for (const auto& [k, v] : over) g[k] = v;
   std::string out = "Test deck\n";

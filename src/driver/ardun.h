@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/fatal.h"
+#include "random/distfunc.h"
 #include "random/prest.h"
 
 namespace tesmo {
@@ -266,6 +267,7 @@ struct Sim {
 
   // ---- private state of the units (first-call tables, carry-overs) ----
   Mt19937 rng;                   // the one random stream
+  SamplerTables samplers;        // first-call tables of the velocity samplers
   struct RunCounters {           // the main cycle's own counters
     int currentDumpNo = 0;       // number of the next dump
     int currentDatNo = 0;        // number of the next data file

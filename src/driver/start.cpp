@@ -44,6 +44,18 @@ void build_names(Sim& s, const std::string& name) {
   s.dargv7 = B + (numbered ? "-sp%02d-all" : "") + "-ph_space.dat";
 }
 
+// The initial load must fit the particle arrays.
+static void check_initial_counts(const Sim& s, const ivec& initnp) {
+  for (int isp = 0; isp < s.nsp; isp++)
+    if (initnp[isp] > s.MAXLEN) {
+      char msg[160];
+      std::snprintf(msg, sizeof msg,
+                    "START: species %d would load %d particles, more than MAXLEN = %d", isp,
+                    initnp[isp], s.MAXLEN);
+      throw Fatal(msg);
+    }
+}
+
 void start(Sim& s, int iargc, char** pargv) {
   innam(s, iargc, pargv);
   rgen(s, pargv[1]);
@@ -71,10 +83,12 @@ void start(Sim& s, int iargc, char** pargv) {
     s.Index[i] = static_cast<int>(revers(static_cast<unsigned>(i)) * 2097152.0);
 
   // A dump named on the command line is used only when it exists; otherwise a fresh load.
-  if (iargc > 2 && access(pargv[2], F_OK) == 0)
+  if (iargc > 2 && access(pargv[2], F_OK) == 0) {
     Restore(s, pargv[2]);
-  else
+  } else {
+    check_initial_counts(s, initnp);
     load(s, initnp);
+  }
   memfree(s);
 }
 

@@ -1,9 +1,149 @@
-// Derived constants of one species. NOT YET IMPLEMENTED: arrives with the species work.
+// Derived constants of one species: velocities in cells per step, energy and flux scales,
+// the charge of a super-particle, push factors, heating, wall injection per push and the
+// rotation constants of the magnetised mover.
+#include <algorithm>
+#include <cmath>
+
 #include "driver/ardun.h"
+#include "input/input.h"
 #include "particles/particles.h"
 
 namespace tesmo {
 
-void specpar(Sim&, int, std::vector<float>[2]) {}
+namespace {
+
+// The largest speed of the species [m/s] raises the plot velocity scale.
+void raise_vxscale(Sim& s, int isp) {
+  double v = s.vxscale;
+  v = std::max(v, static_cast<double>(s.vpart[isp]) + std::fabs(s.vpar0[isp]));
+  for (int w = 0; w < 2; w++)
+    v = std::max(v, static_cast<double>(s.vnpart[isp][w]) + std::fabs(s.vnpar0[isp][w]));
+  if (s.sourcD != 0)
+    v = std::max(v, static_cast<double>(s.vspart[isp]) + std::fabs(s.vspar0[isp]));
+  s.vxscale = static_cast<float>(v);
+}
+
+void to_cells_per_step(Sim& s, int isp) {
+  const float vs = s.vscale;
+  s.vpart[isp] /= vs;
+  s.vpar0[isp] /= vs;
+  s.vperpt[isp] /= vs;
+  s.vperp0[isp] /= vs;
+  for (int w = 0; w < 2; w++) {
+    s.vnpart[isp][w] /= vs;
+    s.vnpar0[isp][w] /= vs;
+    s.vnperpt[isp][w] /= vs;
+    s.vnperp0[isp][w] /= vs;
+  }
+}
+
+float heat_factor(Sim& s, int isp, float vspart, float ht, float L_s) {
+  float arg = s.bmag > 0 ? -s.nstep[isp] * vspart * ht * s.cs / L_s
+                         : -s.nstep[isp] * vspart * ht / L_s;
+  return static_cast<float>(std::exp(static_cast<double>(arg)));
+}
+
+void diagnostic_scales(Sim& s, int isp) {
+  const double Qscale = 0.5 * s.vscale * s.vscale * s.vscale * s.m[isp] * s.nc2p / s.wt[isp] /
+                        s.area / s.dx;
+  const float steps = static_cast<float>(s.wt[isp] * s.nstep[isp] * s.nfft1);
+  const double Qwscale = static_cast<double>(s.nc2p * s.Escale[isp]) * 1.6022e-19 /
+                         (steps * s.dt * s.area);
+  if (s.slow || s.stopfl) {
+    s.Qscale[isp] = static_cast<float>(Qscale);
+    s.Qwscale[isp] = static_cast<float>(Qwscale);
+    s.Tscale[isp] = 2 * s.Escale[isp] / 3;
+    s.emin[isp] /= s.Escale[isp];
+    s.de[isp] /= s.Escale[isp];
+    return;
+  }
+  if (s.Ef_flag || s.qtp == 3 || s.qtp == 4) s.Tscale[isp] = 2 * s.Escale[isp] / 3;
+  if (s.Ef_flag) s.Qwscale[isp] = static_cast<float>(Qwscale);
+  if (s.qtp == 3) s.Qscale[isp] = static_cast<float>(Qscale);
+}
+
+void sources(Sim& s, int isp) {
+  const float vs = s.vscale;
+  if (s.sourcD != 0) {
+    s.vspart[isp] /= vs;
+    s.vspar0[isp] /= vs;
+    s.vsperpt[isp] /= vs;
+    s.vsperp0[isp] /= vs;
+    if (s.ht > 0) s.heat[isp] = heat_factor(s, isp, s.vspart[isp], s.ht, s.L_s);
+  } else {
+    s.ht = 0;
+    if (s.ccc != 0) s.vspart[isp] /= vs;
+  }
+  if (s.sourcD1 != 0) {
+    s.vspart1[isp] /= vs;
+    s.vspar01[isp] /= vs;
+    s.vsperpt1[isp] /= vs;
+    s.vsperp01[isp] /= vs;
+    if (s.ht1 > 0) s.heat1[isp] = heat_factor(s, isp, s.vspart1[isp], s.ht1, s.L_s1);
+  } else {
+    s.ht1 = 0;
+  }
+}
+
+// Rotation of one push about B (tangent half-angle form) and the steps of one gyration.
+void rotation(Sim& s, int isp) {
+  if (!(s.bmag > 0)) {
+    s.i_t[isp] = 0;
+    return;
+  }
+  const float qm = s.qm[isp];
+  float t = static_cast<float>(std::tan(0.5 * s.bmag * qm * s.nstep[isp] * s.dt));
+  float sr = 2 * t / (1 + t * t);
+  s.tx[isp] = s.cs * t;
+  s.tz[isp] = s.sn * t;
+  s.sx[isp] = s.cs * sr;
+  s.sz[isp] = s.sn * sr;
+  s.tkv[isp] = static_cast<float>((1 - static_cast<double>(t) * t) / (1 + static_cast<double>(t) * t));
+  if (s.reflux > 1) {
+    s.i_t[isp] = 0;
+  } else if (s.i_t[isp] == 2 && std::fabs(qm) > 0) {
+    float product = qm * s.bmag * s.dt * s.nstep[isp];
+    s.count_max[isp] = std::abs(static_cast<int>(6.283185307179586 / product));
+  } else {
+    s.count_max[isp] = 0;
+  }
+}
+
+}  // namespace
+
+void specpar(Sim& s, int isp, std::vector<float> fj0[2]) {
+  raise_vxscale(s, isp);
+  to_cells_per_step(s, isp);
+  if (s.ht == 0 && s.ht1 == 0) s.ht_sp[isp] = 0;
+  if (s.slow || s.stopfl) {
+    s.vx_min[isp] /= s.vscale;
+    s.de_fvx[isp] /= s.vscale;
+  }
+  if (s.bmag > 0)
+    for (int w = 0; w < 2; w++)
+      if (fj0[w][isp] > 0 && s.vnperpt[isp][w] != s.vnpart[isp][w])
+        throw Fatal("For magnetized particles injected at the wall T_par=T_perp\n");
+  s.Escale[isp] = static_cast<float>((0.5 * s.vscale) * s.vscale * s.m[isp] / 1.6022e-19);
+  diagnostic_scales(s, isp);
+
+  s.qm[isp] = s.q[isp] / s.m[isp];
+  s.q[isp] = (s.nc2p / s.wt[isp] / s.area) * s.q[isp];  // charge per area of a super-particle
+  s.fr_E[isp] = s.dttx * s.qm[isp];
+  if (s.bmag > 0) s.fr_E[isp] *= 0.5f;
+  if (s.Ey_flag) {
+    s.Ey[isp] = static_cast<float>(s.dttx * (0.5 * s.E_y * s.qm[isp]));
+    if (s.x_E != 0) s.E1y[isp] = s.Ey[isp] / s.x_E;
+  }
+  sources(s, isp);
+  if (isp < s.ccc) ccpar(s, isp);
+
+  s.inject[isp] = 0;
+  for (int w = 0; w < 2; w++) {
+    s.enter[isp][w] = ((fj0[w][isp] * s.nstep[isp]) * s.dt * s.area * s.wt[isp]) / s.nc2p;
+    if (static_cast<double>(s.enter[isp][w]) > 0.0001) s.inject[isp] = 1;
+  }
+  rotation(s, isp);
+  srfpar(s, isp);
+}
 
 }  // namespace tesmo

@@ -1,22 +1,155 @@
-// Storage of the run, created once with its final sizes. PARTIAL: only the node positions,
-// the species doubling and the per-species counters the driver needs exist so far; the
-// remaining families arrive with the storage work.
+// Storage of the run, created once with its final sizes right after the derived parameters;
+// the species count is doubled here to give every species its twin for reflected particles.
+#include <new>
+
 #include "driver/ardun.h"
 #include "particles/particles.h"
 
 namespace tesmo {
 
+namespace {
+
+constexpr int TABLE = 2097152;  // entries of a velocity sampling table (2^21)
+
+void zeros(int n, std::initializer_list<fvec*> list) {
+  for (fvec* v : list) v->assign(n, 0.0f);
+}
+void zeros(int n, std::initializer_list<ivec*> list) {
+  for (ivec* v : list) v->assign(n, 0);
+}
+void zeros(int rows, int n, std::initializer_list<fmat*> list) {
+  for (fmat* v : list) v->assign(rows, fvec(n, 0.0f));
+}
+
+void species_arrays(Sim& s) {
+  const int n = s.nsp;
+  zeros(n, {&s.fr_E, &s.jwall, &s.qm, &s.q, &s.m, &s.Escale, &s.Tscale, &s.Fscale, &s.F_temp,
+            &s.F_tempRHS, &s.FLHS, &s.FRHS, &s.gridref_r, &s.gridref_r0, &s.gridref_rsramp,
+            &s.gridref_l, &s.gridref_l0, &s.gridref_lsramp});
+  zeros(n, {&s.np, &s.nstep, &s.wt, &s.ht_sp, &s.dinj, &s.i_t, &s.inject, &s.Nsec});
+  zeros(n, s.ng, {&s.srho});
+  zeros(n, 2, {&s.enter, &s.vnpart, &s.vnperpt, &s.vnpar0, &s.vnperp0});
+  zeros(n, TABLE, {&s.parvell, &s.parvelr});
+  zeros(n, {&s.vpart, &s.vpar0, &s.vperpt, &s.vperp0});
+}
+
+void source_arrays(Sim& s) {
+  const int n = s.nsp;
+  if (s.sourcD != 0 || s.ccc != 0) zeros(n, {&s.vspart});
+  if (s.sourcD != 0) zeros(n, {&s.vspar0, &s.vsperpt, &s.vsperp0, &s.Src_con, &s.Stemp});
+  if (s.sourcD != 0 && s.ht > 0) zeros(n, {&s.heat});
+  if (s.sourcD == 4) {
+    s.totalLen.assign(s.ng, 0.0);
+    s.kLen.assign(s.ng, 0.0);
+    s.phi_six.resize(s.ng);
+    for (int j = 0; j < s.ng; j++) s.phi_six[j] = pt{j, 0.0};
+  }
+  if (s.sourcD1 != 0)
+    zeros(n, {&s.vspart1, &s.vspar01, &s.vsperpt1, &s.vsperp01, &s.Src_con1, &s.Stemp1});
+  if (s.sourcD1 != 0 && s.ht1 > 0) zeros(n, {&s.heat1});
+}
+
+void field_and_collision_arrays(Sim& s) {
+  const int n = s.nsp;
+  if (s.field != 0) zeros(n, s.ng, {&s.av_e});
+  if (s.Ey_flag == 1) zeros(n, {&s.Ey, &s.E1y});
+  if (s.bmag > 0) {
+    zeros(n, {&s.tkv, &s.tx, &s.tz, &s.sx, &s.sz});
+    zeros(n, {&s.count_max});
+  }
+  if (s.ccc != 0) {
+    // cell lists of the Coulomb pairing grow as particles are sorted into them
+    s.Ldav.assign(s.ccc, imat(s.nc));
+    zeros(s.ccc, {&s.pp, &s.LL, &s.Z, &s.miu});
+  }
+  if (s.Nnum != 0) {
+    zeros(s.Nnum, s.ng, {&s.Nneut, &s.Tneut});
+    if (s.slow) zeros(s.Nnum, s.ng, {&s.Tneutshow});
+    if (s.ecollisional != 0) {
+      zeros(3, s.Nnum, {&s.sctane});
+      zeros(s.Nnum, {&s.Nexel});
+    }
+    if (s.icollns != 0) zeros(s.Nnum, s.Nnum, {&s.nimiu, &s.sctang});
+  }
+  s.srf.assign(n, ivec(2, 0));
+  s.secsp.assign(n, ivec(3, 0));
+  s.sectype.assign(n, ivec(3, 0));
+  s.injtype.assign(n, imat(3, ivec(2, 0)));
+  for (fcube* c : {&s.seec, &s.Tseec, &s.Ew, &s.E0}) c->assign(n, fmat(3, fvec(2, 0.0f)));
+}
+
+void diagnostic_arrays(Sim& s) {
+  const int n = s.nsp;
+  const bool full = s.slow || s.stopfl;
+  if (!full && s.Ef_flag)
+    zeros(n, {&s.Eflhs, &s.Eflhs_temp, &s.Efrhs, &s.Efrhs_temp, &s.Tlhs, &s.Tlhs_temp, &s.Trhs,
+              &s.Trhs_temp, &s.Qwscale});
+  if (!full && s.qtp > 2) {
+    zeros(s.ng, {&s.Vxef, &s.Vyef, &s.Vzef});
+    zeros(n, s.ng, {&s.Tx});
+  }
+  if (!full && s.qtp == 3) {
+    zeros(n, s.ng, {&s.Vpar, &s.Qtot, &s.Qh});
+    zeros(n, {&s.Qscale});
+  }
+  if (full) {
+    zeros(n, s.ng, {&s.Vx, &s.Vpar, &s.Vy, &s.Vz, &s.Tx, &s.Qh, &s.Qtot, &s.T_dif});
+    zeros(n, {&s.Qscale, &s.Qwscale, &s.emin, &s.de, &s.dtheta, &s.Eflhs, &s.Eflhs_temp,
+              &s.Efrhs, &s.Efrhs_temp, &s.Tlhs, &s.Tlhs_temp, &s.Trhs, &s.Trhs_temp, &s.de_fvx,
+              &s.vx_min});
+    zeros(n, {&s.nbin, &s.nbin_fvx});
+    if (s.ecollisional != 0) zeros(s.Nnum, s.ng, {&s.ionrate, &s.extrate});
+    if (s.icollns != 0) zeros(s.Nnum, s.ng, {&s.chrgxrate});
+  }
+  const int H = s.HISTMAX;
+  zeros(H, {&s.t_array, &s.com_cur_hist});
+  zeros(2, H, {&s.com_phi_hist});
+  zeros(n, H, {&s.np_hist, &s.F_hist, &s.F_histRHS, &s.gridref_r_hist, &s.gridref_l_hist});
+  if (full || s.Ef_flag) {
+    zeros(n, H, {&s.Eflhs_hist, &s.Efrhs_hist, &s.Tlhs_hist, &s.Trhs_hist});
+    zeros(s.Nnum, {&s.Halhs, &s.Harhs, &s.Halhs_temp, &s.Harhs_temp});
+    zeros(s.Nnum, H, {&s.Halhs_hist, &s.Harhs_hist});
+  }
+  if (full) {
+    zeros(H, {&s.ese_hist, &s.Teq});
+    zeros(n, H, {&s.kes_hist, &s.jwall_hist, &s.Tx_hist, &s.T_dif_hist, &s.Vxt});
+  }
+  if (s.nfft != 0) {
+    zeros(n, s.ng, {&s.srho_ave, &s.srho_ave_show, &s.Vx_ave, &s.Vx_ave_show, &s.Vpar_ave,
+                    &s.Vpar_ave_show, &s.Tx_ave, &s.Tx_ave_show, &s.Qh_ave, &s.Qh_ave_show,
+                    &s.Qtot_ave, &s.Qtot_ave_show, &s.T_dif_ave, &s.T_dif_ave_show});
+    zeros(s.ng, {&s.phi_ave, &s.phi_ave_show, &s.e_ave, &s.e_ave_show});
+    zeros(s.nfft, {&s.f_array, &s.cur_hist, &s.Local_t_array, &s.cur_fft, &s.phi_fft,
+                   &s.mphi_fft});
+    for (int k = 0; k < s.nfft; k++) s.f_array[k] = k * s.df;
+    zeros(2, s.nfft, {&s.phi_hist});
+  }
+}
+
+void particle_arrays(Sim& s) {
+  const int n = s.nsp;
+  try {
+    s.x.assign(n, dvec(s.MAXLEN, 0.0));
+    zeros(n, s.MAXLEN, {&s.vx, &s.vy, &s.vz});
+  } catch (const std::bad_alloc&) {
+    throw Fatal("START: x, v malloc failed");
+  }
+  s.c_omt.assign(n, ivec(s.MAXLEN, 0));
+  if (s.slow || s.dwindow) zeros(n, s.MAXLEN, {&s.xd});
+}
+
+}  // namespace
+
 void alsp(Sim& s) {
   s.x_array.resize(s.ng);
   for (int j = 0; j < s.ng; j++) s.x_array[j] = j * s.dx;
   s.nsp = 2 * s.nsp;  // every species gets a twin for its reflected particles
-  s.phi.assign(s.ng, 0.0f);
-  s.rho.assign(s.ng, 0.0f);
-  s.e.assign(s.ng, 0.0f);
-  s.np.assign(s.nsp, 0);
-  s.nstep.assign(s.nsp, 1);  // set by the species blocks
-  s.dinj.assign(s.nsp, 0);
-  s.jwall.assign(s.nsp, 0.0f);
+  zeros(s.ng, {&s.phi, &s.rho, &s.e});
+  species_arrays(s);
+  source_arrays(s);
+  field_and_collision_arrays(s);
+  diagnostic_arrays(s);
+  particle_arrays(s);
 }
 
 }  // namespace tesmo
