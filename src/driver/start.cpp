@@ -78,9 +78,7 @@ void start(Sim& s, int iargc, char** pargv) {
   if (s.slow || s.stopfl) dfa(s);
   incirq(s);
 
-  s.Index.resize(2097152);
-  for (int i = 0; i < 2097152; i++)
-    s.Index[i] = static_cast<int>(revers(static_cast<unsigned>(i)) * 2097152.0);
+  fill_index(s);
 
   // A dump named on the command line is used only when it exists; otherwise a fresh load.
   if (iargc > 2 && access(pargv[2], F_OK) == 0) {

@@ -97,4 +97,10 @@ double revers(unsigned int num) {
   return sum;
 }
 
+void fill_index(Sim& s) {
+  s.Index.resize(2097152);
+  for (int i = 0; i < 2097152; i++)
+    s.Index[i] = static_cast<int>(revers(static_cast<unsigned>(i)) * 2097152.0);
+}
+
 }  // namespace tesmo

@@ -26,4 +26,7 @@ float frand_of(std::uint32_t u);
 // Base-2 radical inverse: bit k of num contributes 2^-(k+1).
 double revers(unsigned int num);
 
+// Quiet-start table: Index[n] is n with its 21 low bits reversed.
+void fill_index(Sim& s);
+
 }  // namespace tesmo

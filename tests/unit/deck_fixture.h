@@ -11,7 +11,9 @@
 #include <string>
 
 #include "driver/ardun.h"
+#include "driver/driver.h"
 #include "input/input.h"
+#include "particles/particles.h"
 #include "../deck_text.h"
 
 namespace tesmo::testing {
@@ -40,6 +42,32 @@ class DeckTest : public ::testing::Test {
     rgen(*sim, write("deck.inp", text));
     return *sim;
   }
+
+  // Start-up up to the species blocks and their derived constants (nothing released yet).
+  Sim& blocks(const std::string& text) {
+    derive(text);
+    alsp(*sim);
+    initnp.assign(sim->nsp, 0);
+    fj0[0].assign(sim->nsp, 0.0f);
+    fj0[1].assign(sim->nsp, 0.0f);
+    for (int isp = 0; isp < sim->nsp; isp++) {
+      species(*sim, initnp, fj0, isp);
+      specpar(*sim, isp, fj0);
+    }
+    return *sim;
+  }
+
+  // The whole start-up of the program on this deck.
+  Sim& startup(const std::string& text) {
+    std::string path = write("run.inp", text);
+    char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+    sim = std::make_unique<Sim>();
+    start(*sim, 2, argv);
+    return *sim;
+  }
+
+  ivec initnp;
+  fvec fj0[2];
 
   // Reads, checks and derives the general deck.
   Sim& derive(const std::string& text) {
