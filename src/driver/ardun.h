@@ -268,6 +268,12 @@ struct Sim {
   // ---- private state of the units (first-call tables, carry-overs) ----
   Mt19937 rng;                   // the one random stream
   SamplerTables samplers;        // first-call tables of the velocity samplers
+  struct SolverState {           // the field solver's first-call state
+    bool first = true;           // rpot or the work array still to come
+    fvec gam;                    // [ng] work array of the tridiagonal solve
+    float a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // series R-L-C coefficients
+  } solver;
+  fvec accel;                    // [ng+1] acceleration table of the push of one species
   struct RunCounters {           // the main cycle's own counters
     int currentDumpNo = 0;       // number of the next dump
     int currentDatNo = 0;        // number of the next data file

@@ -1,9 +1,177 @@
-// Field solver and external circuit. NOT YET IMPLEMENTED: arrives with the PIC-cycle work.
+// Poisson solve between a grounded right wall and a left wall coupled to an external circuit,
+// the circuit updates of the four wall models, the drive waveform and the node field.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "driver/ardun.h"
 #include "fields/fields.h"
 
 namespace tesmo {
 
-void fields(Sim&) {}
+float source(Sim& s) {
+  const double t = s.t;
+  if (s.dcramped == 0)
+    return static_cast<float>(s.dcbias + s.ramp * t + s.acbias * std::sin(s.w0 * t + s.theta0));
+  if (t < s.risetime) {
+    if (s.ramp != 0) return static_cast<float>(s.ramp * t);
+    return static_cast<float>(s.dcbias * 0.5 * (1 - std::cos(s.w0 * t)));  // half-cosine rise
+  }
+  return s.dcbias;
+}
+
+// ---- wall rows: Gauss's law at the left wall with the charge it will hold after the step ----
+
+float bc1(Sim& s) {
+  return -s.dx * (s.dx * s.rho[0] * 0.5f + s.jp * s.dt + s.sigma) / s.epsilon;
+}
+
+float bc2(Sim& s) {
+  return -s.dx * (s.dx * s.rho[0] * 0.5f + (source(s) / s.area + s.jp) * s.dt + s.sigma) /
+         s.epsilon;
+}
+
+// the ordinary row of node 1 with the applied potential at node 0
+float bc3(Sim& s) { return -s.rho[1] * s.dx * s.dx / s.epsilon - source(s); }
+
+namespace {
+
+// Coefficients of the second-order backward discretisation of L Q'' + R Q' + Q/C.
+void rlc_coefficients(Sim& s) {
+  Sim::SolverState& c = s.solver;
+  if (c.a0 != 0) return;
+  const double dt = s.dt, dt2 = dt * dt;
+  c.a0 = static_cast<float>(1 / static_cast<double>(s.extc) + 2.25 * s.extl / dt2 + 1.5 * s.extr / dt);
+  c.a1 = static_cast<float>(-6 * s.extl / dt2 - 2 * s.extr / dt);
+  c.a2 = static_cast<float>(5.5 * s.extl / dt2 + 0.5 * s.extr / dt);
+  c.a3 = static_cast<float>(-2 * s.extl / dt2);
+  c.a4 = static_cast<float>(0.25 * s.extl / dt2);
+}
+
+float history_term(Sim& s) {
+  const Sim::SolverState& c = s.solver;
+  return (c.a1 * s.extq + c.a2 * s.extq_1 + c.a3 * s.extq_2 + c.a4 * s.extq_3) / c.a0;
+}
+
+}  // namespace
+
+float bc4(Sim& s) {
+  rlc_coefficients(s);
+  const float k = history_term(s);
+  return -s.dx *
+         (((source(s) / s.solver.a0 - k) - s.extq) / s.area +
+          (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
+         s.epsilon;
+}
+
+// ---- circuit updates after the solve ----
+
+void circuit1(Sim& s) {
+  s.oldsigma = s.sigma;
+  s.sigma += s.jp * s.dt;
+}
+
+void circuit2(Sim& s) {
+  s.exti = source(s);
+  s.oldsigma = s.sigma;
+  s.sigma += (s.exti / s.area + s.jp) * s.dt;
+}
+
+void circuit3(Sim& s) {
+  s.oldsigma = s.sigma;
+  s.sigma = (s.phi[0] - s.phi[1]) * s.epsilon / s.dx - s.dx * s.rho[0] * 0.5f;
+  s.exti = ((s.sigma - s.oldsigma) / s.dt - s.jp) * s.area;  // the current that keeps the balance
+}
+
+void circuit4(Sim& s) {
+  rlc_coefficients(s);
+  const float k = history_term(s);
+  s.extq_3 = s.extq_2;
+  s.extq_2 = s.extq_1;
+  s.extq_1 = s.extq;
+  s.extq = (source(s) - s.phi[0]) / s.solver.a0 - k;
+  s.exti = (s.extq - s.extq_1) / s.dt;
+  s.oldsigma = s.sigma;
+  s.sigma += (s.exti / s.area + s.jp) * s.dt;
+}
+
+void rpot(Sim& s) {
+  std::FILE* f = std::fopen(s.dargv5.c_str(), "r");
+  if (!f) throw Fatal("The file potential is missing!");
+  for (int j = 0; j <= s.nc; j++) {
+    if (std::fscanf(f, "%e\n", &s.phi[j]) != 1) {
+      std::fclose(f);
+      throw Fatal("The potential file " + s.dargv5 + " must hold " + std::to_string(s.nc + 1) +
+                  " numbers; it ends or holds text at number " + std::to_string(j + 1));
+    }
+  }
+  std::fclose(f);
+}
+
+namespace {
+
+// Tridiagonal solve of the rows b0 phi[n] + phi[n+1] = r, phi[i-1] - 2 phi[i] + phi[i+1] =
+// -se rho[i], phi[nc] = 0, with phi[nstrt] already holding r/b0.
+void thomas(Sim& s) {
+  float* phi = s.phi.data();
+  const float* rho = s.rho.data();
+  float* gam = s.solver.gam.data();
+  const int nc = s.nc, n0 = s.nstrt;
+  float bet = s.b0;
+  for (int i = n0 + 1; i < nc; i++) {
+    gam[i] = 1 / bet;
+    bet = -2 - gam[i];
+    phi[i] = -(s.se * rho[i] + phi[i - 1]) / bet;
+  }
+  phi[nc] = 0;
+  for (int i = nc - 2; i >= n0; i--) phi[i] -= gam[i + 1] * phi[i + 1];
+}
+
+// Gauss's law cell by cell from the left wall: each forward value is the drop across the cell
+// to its right; summing from the grounded right wall gives the potential.
+void integrate(Sim& s) {
+  float* phi = s.phi.data();
+  const float* rho = s.rho.data();
+  const int nc = s.nc, n0 = s.nstrt;
+  for (int i = n0 + 1; i < nc; i++) phi[i] = s.se * rho[i] + phi[i - 1];
+  phi[nc] = 0;
+  for (int i = nc - 2; i >= n0; i--) phi[i] += phi[i + 1];
+}
+
+void node_field(Sim& s) {
+  const float* phi = s.phi.data();
+  const float* rho = s.rho.data();
+  float* e = s.e.data();
+  const int nc = s.nc;
+  const float h = 0.5f / s.dx;
+  for (int i = 1; i < nc; i++) e[i] = (phi[i - 1] - phi[i + 1]) * h;
+  // the wall values leave out the half-cell charge: the field at the wall surface
+  e[0] = (phi[0] - phi[1]) / s.dx - 0.5f * rho[0] * s.dx / s.epsilon;
+  e[nc] = (phi[nc - 1] - phi[nc]) / s.dx + 0.5f * rho[nc] * s.dx / s.epsilon;
+}
+
+}  // namespace
+
+void fields(Sim& s) {
+  if (s.solver.first) {
+    if (s.field == 2)
+      rpot(s);
+    else
+      s.solver.gam.assign(s.ng, 0.0f);
+    s.solver.first = false;
+  }
+  s.jp = s.backj;
+  for (int isp = 0; isp < s.nsp; isp++) s.jp += s.jwall[isp];
+  if (s.field < 2 || s.field == 4) {
+    if (s.nstrt != 0) s.phi[0] = source(s);
+    s.phi[s.nstrt] = s.bcptr(s) / s.b0;
+    if (s.cappa == 0)
+      thomas(s);
+    else
+      integrate(s);
+    s.circuitptr(s);
+  }
+  node_field(s);
+}
 
 }  // namespace tesmo
