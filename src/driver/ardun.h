@@ -271,7 +271,8 @@ struct Sim {
   struct SolverState {           // the field solver's first-call state
     bool first = true;           // rpot or the work array still to come
     fvec gam;                    // [ng] work array of the tridiagonal solve
-    float a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // series R-L-C coefficients
+    double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // series R-L-C coefficients (double: they
+                                 // nearly cancel when L/dt^2 is far above 1/C)
   } solver;
   fvec accel;                    // [ng+1] acceleration table of the push of one species
   struct RunCounters {           // the main cycle's own counters

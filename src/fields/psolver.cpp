@@ -41,14 +41,14 @@ void rlc_coefficients(Sim& s) {
   Sim::SolverState& c = s.solver;
   if (c.a0 != 0) return;
   const double dt = s.dt, dt2 = dt * dt;
-  c.a0 = static_cast<float>(1 / static_cast<double>(s.extc) + 2.25 * s.extl / dt2 + 1.5 * s.extr / dt);
-  c.a1 = static_cast<float>(-6 * s.extl / dt2 - 2 * s.extr / dt);
-  c.a2 = static_cast<float>(5.5 * s.extl / dt2 + 0.5 * s.extr / dt);
-  c.a3 = static_cast<float>(-2 * s.extl / dt2);
-  c.a4 = static_cast<float>(0.25 * s.extl / dt2);
+  c.a0 = (1 / static_cast<double>(s.extc) + 2.25 * s.extl / dt2 + 1.5 * s.extr / dt);
+  c.a1 = (-6 * s.extl / dt2 - 2 * s.extr / dt);
+  c.a2 = (5.5 * s.extl / dt2 + 0.5 * s.extr / dt);
+  c.a3 = (-2 * s.extl / dt2);
+  c.a4 = (0.25 * s.extl / dt2);
 }
 
-float history_term(Sim& s) {
+double history_term(Sim& s) {
   const Sim::SolverState& c = s.solver;
   return (c.a1 * s.extq + c.a2 * s.extq_1 + c.a3 * s.extq_2 + c.a4 * s.extq_3) / c.a0;
 }
@@ -57,9 +57,10 @@ float history_term(Sim& s) {
 
 float bc4(Sim& s) {
   rlc_coefficients(s);
-  const float k = history_term(s);
+  const double k = history_term(s);
+  const float q = static_cast<float>(source(s) / s.solver.a0 - k);  // charge after the step
   return -s.dx *
-         (((source(s) / s.solver.a0 - k) - s.extq) / s.area +
+         ((q - s.extq) / s.area +
           (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
          s.epsilon;
 }
@@ -85,11 +86,11 @@ void circuit3(Sim& s) {
 
 void circuit4(Sim& s) {
   rlc_coefficients(s);
-  const float k = history_term(s);
+  const double k = history_term(s);
   s.extq_3 = s.extq_2;
   s.extq_2 = s.extq_1;
   s.extq_1 = s.extq;
-  s.extq = (source(s) - s.phi[0]) / s.solver.a0 - k;
+  s.extq = static_cast<float>((source(s) - s.phi[0]) / s.solver.a0 - k);
   s.exti = (s.extq - s.extq_1) / s.dt;
   s.oldsigma = s.sigma;
   s.sigma += (s.exti / s.area + s.jp) * s.dt;

@@ -60,14 +60,13 @@ inline void rotate(const Rotation& r, float& vx, float& vy, float& vz, float kic
   vz += -r.tx * sum;
 }
 
-// The transverse kick: a plateau Ey with linear ramps to zero over x_E at both walls.
-inline float transverse_kick(const Sim& s, int isp, double x) {
+}  // namespace
+
+float transverse_kick(const Sim& s, int isp, double x) {
   if (x < s.x_E) return static_cast<float>(s.E1y[isp] * x);
   if (x > s.xnc - s.x_E) return static_cast<float>((s.xnc - x) * s.E1y[isp]);
   return s.Ey[isp];
 }
-
-}  // namespace
 
 void move0(Sim& s) {
   for (int isp = 0; isp < s.nsp; isp++) {

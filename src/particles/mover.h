@@ -11,4 +11,8 @@ void moveb0(Sim& s);  // magnetic field, no field solve
 void moveb(Sim& s);   // magnetic field and self-consistent field
 void movebe(Sim& s);  // magnetic field, self-consistent field and transverse field
 
+// Transverse kick of species isp at x: Ey[isp] on the plateau, ramping linearly to zero over
+// x_E at both walls.
+float transverse_kick(const Sim& s, int isp, double x);
+
 }  // namespace tesmo

@@ -1,0 +1,287 @@
+// Charge assignment, smoothing, the field solver with its four wall models, the drive
+// waveform and the series R-L-C circuit against its analytic response.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "deck_fixture.h"
+#include "fields/fields.h"
+
+namespace tesmo::testing {
+
+namespace {
+
+// An empty system of nc cells with the permittivity of vacuum and the field solve on.
+std::unique_ptr<Sim> empty_system(int nc, float length, float area, float dt) {
+  auto s = std::make_unique<Sim>();
+  s->nc = nc;
+  s->ng = nc + 1;
+  s->xnc = static_cast<float>(nc);
+  s->length = length;
+  s->area = area;
+  s->dx = length / nc;
+  s->dt = dt;
+  s->epsilon = static_cast<float>(1.0f * 8.8542e-12);
+  s->se = s->dx * s->dx / s->epsilon;
+  s->field = 1;
+  s->src = 'V';
+  s->phi.assign(s->ng, 0.0f);
+  s->rho.assign(s->ng, 0.0f);
+  s->e.assign(s->ng, 0.0f);
+  return s;
+}
+
+}  // namespace
+
+TEST(Filters, ConstantArraysStayConstant) {
+  for (auto filter : {One_2_One, One_2_One_d})
+    for (int loops : {0, 1, 7}) {
+      std::vector<float> a(9, 2.5f);
+      filter(a.data(), 8, loops);
+      for (float v : a) EXPECT_EQ(v, 2.5f);
+    }
+}
+
+TEST(Filters, Spikes) {
+  struct Case {
+    void (*filter)(float*, int, int);
+    int at;
+    std::vector<float> out;
+  } cases[] = {
+      {One_2_One, 3, {0, 0, 0.125f, 0.75f, 0.125f, 0, 0}},
+      {One_2_One_d, 3, {0, 0, 0.25f, 0.5f, 0.25f, 0, 0}},
+      {One_2_One, 0, {0.75f, 0.125f, 0, 0, 0, 0, 0}},
+      {One_2_One_d, 0, {0.5f, 0.25f, 0, 0, 0, 0, 0}},
+      {One_2_One, 6, {0, 0, 0, 0, 0, 0.125f, 0.75f}},
+      {One_2_One_d, 6, {0, 0, 0, 0, 0, 0.25f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> a(7, 0.0f);
+    a[c.at] = 1;
+    c.filter(a.data(), 6, 1);
+    EXPECT_EQ(a, c.out) << c.at;
+  }
+  // passes never read their own output: two passes are the spike of the spike
+  std::vector<float> a(7, 0.0f);
+  a[3] = 1;
+  One_2_One(a.data(), 6, 2);
+  EXPECT_FLOAT_EQ(a[3], 0.75f * 0.75f + 2 * 0.125f * 0.125f);
+  EXPECT_FLOAT_EQ(a[1], 0.125f * 0.125f);
+}
+
+TEST_F(DeckTest, NodeCountsAndChargeDensity) {
+  Sim& s = startup(make_deck({{2, "1e-7 0.0 16 0 1000 0.0 0"}}));
+  s.np = {3, 1, 0, 0};
+  s.x[0][0] = 2.25;
+  s.x[0][1] = 0.0;  // on a wall: not counted
+  s.x[0][2] = 9.5;
+  s.x[1][0] = 0.5;
+  accum(s);
+  EXPECT_EQ(s.srho[0], (fvec{0, 0, 0.75f, 0.25f, 0, 0, 0, 0, 0, 0.5f, 1.0f}));  // wall nodes doubled
+  EXPECT_EQ(s.srho[1], (fvec{1.0f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  for (int i = 0; i <= 10; i++) {
+    float expect = 1e-7f;
+    for (int isp = 0; isp < 4; isp++) expect += (s.wt[isp] * (s.srho[isp][i] * s.q[isp])) / s.dx;
+    EXPECT_EQ(s.rho[i], expect);
+  }
+  // with both walls reflecting the wall nodes share their counts
+  Sim& r = startup(make_deck({{2, "0.0 0.0 16 0 1000 0.0 2"}}));
+  r.np = {2, 0, 0, 0};
+  r.x[0][0] = 0.5;
+  r.x[0][1] = 9.75;
+  accum(r);
+  EXPECT_FLOAT_EQ(r.srho[0][0], 0.5f + 0.75f);
+  EXPECT_FLOAT_EQ(r.srho[0][10], 0.5f + 0.75f);
+  r.np = {0, 0, 0, 0};
+  accum(r);
+  for (float v : r.rho) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(FieldSolver, WallModels) {
+  // no particles and no wall charge: nothing anywhere
+  auto s = empty_system(10, 0.01f, 1e-4f, 1e-10f);
+  incirq(*s);
+  fields(*s);
+  for (int i = 0; i <= 10; i++) {
+    EXPECT_EQ(s->phi[i], 0.0f);
+    EXPECT_EQ(s->e[i], 0.0f);
+  }
+  // open circuit with wall charge: a uniform field s/eps in the gap
+  auto o = empty_system(10, 0.01f, 1e-4f, 1e-10f);
+  incirq(*o);
+  o->sigma = 3e-9f;
+  o->backj = 2.0f;  // sigma + jp dt is the charge after the step
+  fields(*o);
+  const float sig = 3e-9f + 2.0f * 1e-10f;
+  for (int i = 0; i <= 10; i++)
+    EXPECT_NEAR(o->phi[i], (10 - i) * o->dx * sig / o->epsilon, 1e-5 * o->phi[0]) << i;
+  EXPECT_NEAR(o->e[0], sig / o->epsilon, 1e-5 * o->e[0]);
+  EXPECT_FLOAT_EQ(o->sigma, sig);
+  EXPECT_FLOAT_EQ(o->oldsigma, 3e-9f);
+  // ideal voltage source: a linear potential and a uniform field
+  auto v = empty_system(10, 0.01f, 1e-4f, 1e-10f);
+  v->extc = 1.0f;
+  v->dcbias = 5.0f;
+  incirq(*v);
+  ASSERT_EQ(v->bcptr, bc3);
+  fields(*v);
+  for (int i = 0; i <= 10; i++) {
+    EXPECT_NEAR(v->phi[i], 5.0f * (10 - i) / 10, 1e-5) << i;
+    EXPECT_NEAR(v->e[i], 5.0f / (10 * v->dx), 1e-3) << i;
+  }
+}
+
+TEST(FieldSolver, IdealSourceKeepsTheWallChargeBalance) {
+  auto v = empty_system(16, 0.01f, 1e-4f, 1e-10f);
+  v->extc = 1.0f;
+  v->dcbias = 2.0f;
+  v->acbias = 1.0f;
+  v->w0 = 1e9f;
+  v->backj = 0.5f;
+  incirq(*v);
+  for (int step = 0; step < 5; step++) {
+    for (int i = 0; i <= 16; i++) v->rho[i] = 1e-6f * std::sin(0.3f * i + step);
+    v->t += v->dt;
+    fields(*v);
+    EXPECT_NEAR(v->exti / v->area + v->jp, (v->sigma - v->oldsigma) / v->dt,
+                1e-5 * std::fabs((v->sigma - v->oldsigma) / v->dt));
+    EXPECT_FLOAT_EQ(v->phi[0], source(*v));
+  }
+}
+
+TEST(FieldSolver, CircuitChoice) {
+  struct Case {
+    float extc, extl, extr;
+    char src;
+    BcFn bc;
+    int nstrt, cappa;
+  } cases[] = {
+      {0.0f, 1e-6f, 10.0f, 'I', bc1, 0, 1},
+      {1e-9f, 1e-6f, 10.0f, 'I', bc2, 0, 1},   // current source whatever L and R
+      {1e-9f, 0.0f, 0.0f, 'i', bc2, 0, 1},
+      {1.0f, 0.0f, 0.0f, 'V', bc3, 1, 0},
+      {1e-12f, 0.0f, 0.0f, 'V', bc4, 0, 0},   // too small a capacitor for an ideal source
+      {1.0f, 1e-6f, 0.0f, 'V', bc4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto s = empty_system(10, 0.01f, 1e-4f, 1e-10f);
+    s->extc = c.extc;
+    s->extl = c.extl;
+    s->extr = c.extr;
+    s->src = c.src;
+    incirq(*s);
+    EXPECT_EQ(s->bcptr, c.bc);
+    EXPECT_EQ(s->nstrt, c.nstrt);
+    EXPECT_EQ(s->cappa, c.cappa);
+  }
+}
+
+TEST(FieldSolver, DriveWaveform) {
+  auto s = empty_system(10, 0.01f, 1e-4f, 1e-10f);
+  s->dcbias = 4.0f;
+  s->ramp = 1e9f;
+  s->acbias = 2.0f;
+  s->w0 = 6.28e8f;
+  s->theta0 = 0.5f;
+  s->t = 3e-9;
+  EXPECT_FLOAT_EQ(source(*s), static_cast<float>(4.0 + 1e9f * 3e-9 + 2.0 * std::sin(6.28e8f * 3e-9 + 0.5f)));
+  s->dcramped = 1;
+  s->risetime = 4e-9f;
+  EXPECT_FLOAT_EQ(source(*s), static_cast<float>(1e9f * 3e-9));  // the ramp up to the dc level
+  s->ramp = 0;
+  s->w0 = static_cast<float>(3.141592653589793 / 4e-9);
+  s->t = 2e-9;
+  EXPECT_NEAR(source(*s), 2.0f, 1e-5);  // half-cosine rise: half the level at half the time
+  s->t = 4e-9;
+  EXPECT_EQ(source(*s), 4.0f);
+  s->t = 1.0;
+  EXPECT_EQ(source(*s), 4.0f);
+}
+
+TEST(FieldSolver, SeriesRlcChargesTheGapLikeTheAnalyticCircuit) {
+  // a capacitor C in series with the gap capacitance Cg, an inductor and a resistor, driven by
+  // a dc step: L Q'' + R Q' + Q/Ceff = V with 1/Ceff = 1/C + 1/Cg
+  auto s = empty_system(10, 0.01f, 1e-2f, 1.0f);
+  const double V = 1.0, C = 1e-11, L = 1e-6;
+  const double Cg = static_cast<double>(s->epsilon) * s->area / s->length;
+  const double Ceff = C * Cg / (C + Cg);
+  const double w0 = 1 / std::sqrt(L * Ceff), alpha = w0 / 20;  // quality factor 10
+  const double R = 2 * L * alpha, wd = std::sqrt(w0 * w0 - alpha * alpha);
+  const double period = 2 * M_PI / wd;
+  s->dt = static_cast<float>(period / 400);
+  s->extc = static_cast<float>(C);
+  s->extl = static_cast<float>(L);
+  s->extr = static_cast<float>(R);
+  s->dcbias = static_cast<float>(V);
+  incirq(*s);
+  ASSERT_EQ(s->bcptr, bc4);
+  double qmax = 0, imax = 0, qerr = 0, ierr = 0;
+  for (int n = 0; n <= 5 * 400; n++) {
+    fields(*s);  // the step at t: the drive is on from the first solve
+    // the history starts at rest one step before the first solve, which already feels the
+    // drive: the discrete step stands between the two levels, half a step before t = 0
+    const double t = s->t + 0.5 * s->dt;
+    const double damp = std::exp(-alpha * t);
+    const double q = V * Ceff * (1 - damp * (std::cos(wd * t) + alpha / wd * std::sin(wd * t)));
+    // the circuit current is the charge difference of the last step: the mid-step current
+    const double th = s->t;
+    const double i = V / (L * wd) * std::exp(-alpha * th) * std::sin(wd * th);
+    qmax = std::max(qmax, std::fabs(q));
+    imax = std::max(imax, std::fabs(i));
+    qerr = std::max(qerr, std::fabs(s->extq - q));
+    ierr = std::max(ierr, std::fabs(s->exti - i));
+    EXPECT_NEAR(s->sigma * s->area, s->extq, 1e-4 * V * Ceff);  // the circuit charge sits on the wall
+    s->t += s->dt;
+  }
+  std::printf("R-L-C: largest charge error %.2e, current error %.2e of the amplitude\n", qerr / qmax,
+              ierr / imax);
+  EXPECT_LT(qerr / qmax, 0.01) << qerr / qmax;
+  EXPECT_LT(ierr / imax, 0.01) << ierr / imax;
+  EXPECT_NEAR(s->phi[0], s->sigma * s->area / Cg, 1e-3 * std::fabs(s->phi[0]));
+}
+
+TEST_F(DeckTest, PotentialFile) {
+  Sim& s = derive(make_deck({{6, "2 0.0 0.0"}}));
+  alsp(s);
+  s.dargv5 = dir + "/run.pot";
+  s.nsp = 0;
+  EXPECT_EQ(fatal_message([&] { fields(s); }), "The file potential is missing!");
+  write("run.pot", "1\n2\n3\n");
+  s.solver.first = true;
+  EXPECT_EQ(fatal_message([&] { fields(s); }),
+            "The potential file " + dir + "/run.pot must hold 11 numbers; it ends or holds text at number 4");
+  write("run.pot", "10 9 8 7 6 5 4 3 2 1 0\n");
+  s.solver.first = true;
+  fields(s);
+  EXPECT_EQ(s.phi[3], 7.0f);
+  EXPECT_FLOAT_EQ(s.e[5], 1.0f / s.dx);
+  s.phi[3] = 0;  // later calls never read the file again
+  fields(s);
+  EXPECT_EQ(s.phi[3], 0.0f);
+}
+
+TEST_F(DeckTest, QuietStartLoad) {
+  for (int n : {1, 2}) {
+    std::string block = species_block({{2, std::to_string(n * 1e12) + " 1.0 1.0 0.0 0.0"}});
+    Sim& s = startup(make_deck({}, block + species_block({{2, "0 1 1 0 0"}}, true)));
+    ASSERT_EQ(s.np[0], n);
+    EXPECT_EQ(s.np[1], 0);
+    if (n == 1) EXPECT_EQ(s.x[0][0], 5.0);
+    if (n == 2) {
+      EXPECT_EQ(s.x[0][0], 2.5);
+      EXPECT_EQ(s.x[2][1], 7.5);
+    }
+  }
+  // a perturbation below xnc/(2 pi) keeps every particle inside and in order
+  Sim& p = startup(make_deck({{4, "1.5 0 0 0 0 0 V"}}));
+  ASSERT_EQ(p.np[0], 100);
+  for (int i = 0; i < 100; i++) {
+    EXPECT_GT(p.x[0][i], 0.0);
+    EXPECT_LT(p.x[0][i], 10.0);
+    if (i) EXPECT_GT(p.x[0][i], p.x[0][i - 1]);
+  }
+  EXPECT_NE(p.x[0][10], 10.0 / 100 * 10.5);
+}
+
+}  // namespace tesmo::testing

@@ -1,0 +1,147 @@
+// The movers: free streaming, sub-cycled field sums, exact interpolation, Boris gyration and
+// the transverse kick, on species whose constants come from real species blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "deck_fixture.h"
+#include "particles/mover.h"
+
+namespace tesmo::testing {
+
+namespace {
+void place(Sim& s, int isp, double x, float vx, float vy = 0, float vz = 0) {
+  int i = s.np[isp]++;
+  s.x[isp][i] = x;
+  s.vx[isp][i] = vx;
+  s.vy[isp][i] = vy;
+  s.vz[isp][i] = vz;
+}
+void clear(Sim& s) {
+  for (int& n : s.np) n = 0;
+}
+}  // namespace
+
+TEST_F(DeckTest, FreeStreaming) {
+  Sim& s = blocks(make_deck({{6, "0 0 0"}}, species_block({{1, "-1.6022e-19 9.109e-31 2 1 0"}}) +
+                                                species_block({}, true)));
+  ASSERT_EQ(s.move_p, move0);
+  clear(s);
+  place(s, 0, 3.0, 0.25f);
+  place(s, 0, 20.0, -0.5f);  // outside the system: moves all the same
+  s.dinj = {1, 1, 1, 1};
+  move0(s);
+  EXPECT_EQ(s.x[0][0], 3.5);
+  EXPECT_EQ(s.x[0][1], 19.0);
+  EXPECT_EQ(s.vx[0][0], 0.25f);
+}
+
+TEST_F(DeckTest, SubCycledSpeciesFeelsTheSummedField) {
+  Sim& s = blocks(make_deck({}, species_block({{1, "-1.6022e-19 9.109e-31 3 1 0"}}) +
+                                    species_block({}, true)));
+  ASSERT_EQ(s.move_p, move1);
+  clear(s);
+  place(s, 0, 4.5, 0.0f);
+  place(s, 1, 4.5, 0.0f);
+  float expected0 = 0, expected1 = 0, sum = 0;
+  for (int step = 1; step <= 9; step++) {
+    const float field = 10.0f * step;
+    std::fill(s.e.begin(), s.e.end(), field);
+    for (int isp = 0; isp < s.nsp; isp++) s.dinj[isp] = step % s.nstep[isp] == 0;
+    sum += field;
+    const float vx0 = s.vx[0][0];
+    move1(s);
+    expected1 += s.fr_E[1] * field;
+    EXPECT_FLOAT_EQ(s.vx[1][0], expected1) << step;
+    if (step % 3 == 0) {
+      expected0 += s.fr_E[0] * sum;
+      sum = 0;
+      EXPECT_FLOAT_EQ(s.vx[0][0], expected0) << step;
+      EXPECT_DOUBLE_EQ(s.x[0][0] - s.x[0][0], 0.0);
+    } else {
+      EXPECT_EQ(s.vx[0][0], vx0) << step;  // not pushed between its steps
+    }
+  }
+  EXPECT_NE(expected0, 0.0f);
+}
+
+TEST_F(DeckTest, LinearFieldIsInterpolatedExactly) {
+  Sim& s = blocks(make_deck());
+  clear(s);
+  for (int j = 0; j <= 10; j++) s.e[j] = 100.0f * j + 50.0f;
+  const double xs[] = {0.0, 0.25, 3.5, 7.875, 10.0, 10.5};
+  for (double x : xs) place(s, 1, x, 0.0f);
+  s.dinj = {0, 1, 0, 0};
+  move1(s);
+  for (int i = 0; i < 6; i++) {
+    float expect = xs[i] > 10.0 ? 0.0f : s.fr_E[1] * static_cast<float>(100.0 * xs[i] + 50.0);
+    EXPECT_NEAR(s.vx[1][i], expect, 1e-6f * std::fabs(expect)) << xs[i];
+  }
+}
+
+TEST_F(DeckTest, GyrationKeepsSpeedAndTurnsAtTheCyclotronFrequency) {
+  // protons in 0.5 T at 30 degrees, no field solve: pure gyration
+  Sim& s = blocks(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.5 30"}, {6, "0 0 0"}}));
+  ASSERT_EQ(s.move_p, moveb0);
+  clear(s);
+  place(s, 1, 5.0, 0.01f, 0.02f, -0.005f);
+  const float along = 0.003f;
+  place(s, 1, 5.0, along * s.cs, 0.0f, along * s.sn);  // along B: unchanged
+  s.dinj = {0, 1, 0, 0};
+  const double omega = 1.6022e-19 / 1.6726e-27 * 0.5;  // q B / m [rad/s]
+  const int per_turn = 64;
+  s.dt = static_cast<float>(2 * M_PI / omega / per_turn);
+  // the rotation constants depend on dt: derive them again
+  s.qm[1] = 1.6022e-19f / 1.6726e-27f;
+  float t = static_cast<float>(std::tan(0.5 * s.bmag * s.qm[1] * 1 * s.dt));
+  float sr = 2 * t / (1 + t * t);
+  s.tx[1] = s.cs * t, s.tz[1] = s.sn * t, s.sx[1] = s.cs * sr, s.sz[1] = s.sn * sr;
+  s.tkv[1] = static_cast<float>((1 - static_cast<double>(t) * t) / (1 + static_cast<double>(t) * t));
+  auto speed2 = [&](int i) {
+    return s.vx[1][i] * s.vx[1][i] + s.vy[1][i] * s.vy[1][i] + s.vz[1][i] * s.vz[1][i];
+  };
+  const float v2 = speed2(0);
+  // the perpendicular velocity turns in the plane spanned by y and the normal to B in x-z
+  auto angle = [&] {
+    double u = s.vx[1][0] * s.sn - s.vz[1][0] * s.cs;  // component normal to B in the x-z plane
+    return std::atan2(static_cast<double>(s.vy[1][0]), u);
+  };
+  double total = 0, last = angle();
+  const int turns = 1000;
+  for (int step = 0; step < turns * per_turn; step++) {
+    s.x[1][0] = 5.0;
+    s.x[1][1] = 5.0;
+    moveb0(s);
+    double a = angle(), d = a - last;
+    if (d > M_PI) d -= 2 * M_PI;
+    if (d < -M_PI) d += 2 * M_PI;
+    total += d;
+    last = a;
+  }
+  EXPECT_NEAR(speed2(0) / v2, 1.0f, 1e-4);
+  EXPECT_NEAR(std::fabs(total) / (omega * turns * per_turn * s.dt), 1.0, 1e-4);
+  EXPECT_NEAR(s.vx[1][1], along * s.cs, 1e-7);
+  EXPECT_NEAR(s.vy[1][1], 0.0f, 1e-7);
+  EXPECT_NEAR(s.vz[1][1], along * s.sn, 1e-7);
+}
+
+TEST_F(DeckTest, TransverseKickProfile) {
+  Sim& s = blocks(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.1 30"}, {6, "1 1000.0 0.002"}}));
+  ASSERT_EQ(s.move_p, movebe);
+  ASSERT_FLOAT_EQ(s.x_E, 2.0f);
+  const float Ey = s.Ey[0];
+  ASSERT_NE(Ey, 0.0f);
+  EXPECT_EQ(transverse_kick(s, 0, 0.0), 0.0f);
+  EXPECT_EQ(transverse_kick(s, 0, 10.0), 0.0f);
+  EXPECT_FLOAT_EQ(transverse_kick(s, 0, 1.0), 0.5f * Ey);
+  EXPECT_FLOAT_EQ(transverse_kick(s, 0, 9.5), 0.25f * Ey);
+  for (double x : {2.5, 5.0, 7.5}) EXPECT_EQ(transverse_kick(s, 0, x), Ey) << x;
+  // a proton at rest on the plateau, no E_x, little rotation in one step: two half kicks
+  clear(s);
+  place(s, 1, 5.0, 0.0f);
+  s.dinj = {0, 1, 0, 0};
+  movebe(s);
+  EXPECT_NEAR(s.vy[1][0], 2 * s.Ey[1], 1e-3 * std::fabs(s.Ey[1]));
+}
+
+}  // namespace tesmo::testing
