@@ -26,7 +26,7 @@ class DeckTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = ::testing::TempDir() + "tesmo_" + info->test_suite_name() + "_" + info->name();
-    std::string cmd = "mkdir -p '" + dir + "'";
+    std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
