@@ -27,7 +27,7 @@ test: release asan
 	ctest --test-dir build/release --output-on-failure -j $(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
-bench: bootstrap
+bench:
 	bench/run
 
 clean:

@@ -14,6 +14,22 @@
 #include "output/output.h"
 #include "particles/particles.h"
 
+#ifdef TESMO_BENCH
+#include <chrono>
+#define PHASE_START() auto phase_t0 = std::chrono::steady_clock::now()
+#define PHASE_RESTART() phase_t0 = std::chrono::steady_clock::now()
+#define PHASE_END(slot)                                                                      \
+  do {                                                                                       \
+    auto phase_t1 = std::chrono::steady_clock::now();                                        \
+    s.phases.slot += std::chrono::duration<double>(phase_t1 - phase_t0).count();             \
+    phase_t0 = phase_t1;                                                                     \
+  } while (0)
+#else
+#define PHASE_START() (void)0
+#define PHASE_RESTART() (void)0
+#define PHASE_END(slot) (void)0
+#endif
+
 namespace tesmo {
 
 Sim::~Sim() {
@@ -64,8 +80,15 @@ bool cycle_step(Sim& s) {
   s.tstep++;
   if (s.tstep > 2048000000) throw Fatal("Too many time steps", false);
   for (int isp = 0; isp < s.nsp; isp++) s.dinj[isp] = s.tstep % s.nstep[isp] == 0 ? 1 : 0;
+#ifdef TESMO_BENCH
+  for (int isp = 0; isp < s.nsp; isp++) s.phases.particle_steps += s.dinj[isp] * s.np[isp];
+  const auto cycle_t0 = std::chrono::steady_clock::now();
+#endif
+  PHASE_START();
   s.move_p(s);
+  PHASE_END(mover);
   adjust(s);
+  PHASE_END(boundary);
   if (s.Nnum != 0) mcc(s);
   for (int isp = 0; isp < s.nsp; isp++)
     if (s.np[isp] > s.MAXLEN) {
@@ -75,10 +98,16 @@ bool cycle_step(Sim& s) {
       throw Fatal(msg, false);
     }
   if (s.ccc != 0 && s.tstep % s.cc_step == 0) bincc(s);
+  PHASE_RESTART();
   accum(s);
+  PHASE_END(nodes);
   if (s.field != 0) fields(s);
+  PHASE_END(field);
   history(s);
   if (s.mflag != 0) movf(s, s.dargv2, s.mvstep, s.mflag);
+#ifdef TESMO_BENCH
+  s.phases.cycle += std::chrono::duration<double>(std::chrono::steady_clock::now() - cycle_t0).count();
+#endif
 
   if (s.dwindow == 0 && s.tstep == s.last_step) {
     write_dump(s);
@@ -117,6 +146,13 @@ int run(Sim& s, int argc, char** argv) {
   r.t0 = static_cast<long>(std::time(nullptr));
   while (!cycle_step(s)) {
   }
+#ifdef TESMO_BENCH
+  const double n = s.phases.particle_steps > 0 ? s.phases.particle_steps : 1;
+  std::printf("\nns per particle per step: cycle %.2f  mover %.2f  boundary and sources %.2f  "
+              "node counts %.2f  field solve %.2f  (%.3g particle-steps)\n",
+              1e9 * s.phases.cycle / n, 1e9 * s.phases.mover / n, 1e9 * s.phases.boundary / n,
+              1e9 * s.phases.nodes / n, 1e9 * s.phases.field / n, s.phases.particle_steps);
+#endif
   return 0;  // a normal end
 }
 

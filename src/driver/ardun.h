@@ -275,6 +275,10 @@ struct Sim {
                                  // nearly cancel when L/dt^2 is far above 1/C)
   } solver;
   fvec accel;                    // [ng+1] acceleration table of the push of one species
+  struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
+    double mover = 0, boundary = 0, nodes = 0, field = 0, cycle = 0;
+    double particle_steps = 0;   // particles pushed, summed over the steps
+  } phases;
   struct RunCounters {           // the main cycle's own counters
     int currentDumpNo = 0;       // number of the next dump
     int currentDatNo = 0;        // number of the next data file
