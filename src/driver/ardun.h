@@ -131,14 +131,15 @@ struct Sim {
   float alpha1_Six = 0;          // read from the deck, no effect
   int timed = 0;                 // second source follows the time table
   fvec Src_con, Src_con1;        // [nsp] particles per step created by each source
-  fvec Stemp, Stemp1;            // [nsp] source temperatures
+  fvec Stemp, Stemp1;            // [nsp] fraction of a particle owed by each source
   fvec heat, heat1;              // [nsp] heating constants
   fvec vspart, vsperpt, vspar0, vsperp0;      // [nsp] first-source thermal speeds and drifts
   fvec vspart1, vsperpt1, vspar01, vsperp01;  // [nsp] second-source thermal speeds and drifts
   ivec ht_sp;                    // [nsp] heating switch of each species
   std::vector<pt> phi_six;       // [ng] kind-4 source table
   dvec totalLen, kLen;           // [ng] kind-4 source profile sums
-  fvec hfsrc, tsrc;              // source time table
+  ivec tsrc;                     // [nrow] steps of the second source's time table
+  fvec hfsrc;                    // [nrow] rate factors at those steps
 
   // ---- wall injection ----
   ivec inject;                   // [nsp] 1 when injected from a wall
@@ -275,6 +276,16 @@ struct Sim {
                                  // nearly cancel when L/dt^2 is far above 1/C)
   } solver;
   fvec accel;                    // [ng+1] acceleration table of the push of one species
+  struct AdjustState {           // the boundary sweep's first-call state
+    bool first = true;           // reflection ramps and carry-overs still to set up
+    fmat extra;                  // [nsp][2] fraction of a particle still owed to each wall
+  } walls;
+  struct TimeTable {             // the second source's time table, read on first use
+    bool first = true;           // the file is still to be read
+    int nrow = 0;                // rows of the table
+    int j = 0;                   // row cursor; never moves back
+    float factor = 1;            // last factor computed for species 0
+  } srctab;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
     double mover = 0, boundary = 0, nodes = 0, field = 0, cycle = 0;
     double particle_steps = 0;   // particles pushed, summed over the steps

@@ -1,9 +1,277 @@
-// Walls, wall injection, volume sources and surface processes of one step. NOT YET IMPLEMENTED: arrives with a later piece of work.
+// Boundary handling of one step: one sweep per pushed species that absorbs, reflects (into the
+// twin species), shifts periodically or lets gyrate outside the right wall every particle beyond
+// a wall, followed by wall injection, the left-wall current and the volume sources.
+#include <cmath>
+#include <cstdio>
+
+#include "collisions/somef.h"
 #include "driver/ardun.h"
 #include "particles/particles.h"
+#include "sources/sources.h"
 
 namespace tesmo {
 
-void adjust(Sim&) {}
+int new_particle(Sim& s, int isp) {
+  if (s.np[isp] >= s.MAXLEN) {
+    char msg[128];
+    std::snprintf(msg, sizeof msg, "ADJUST: too many particles, species %d: %d max=%d\n", isp,
+                  s.np[isp] + 1, s.MAXLEN);
+    throw Fatal(msg, false);
+  }
+  const int i = s.np[isp]++;
+  s.c_omt[isp][i] = 0;  // a new particle has not yet been outside
+  return i;
+}
+
+void moveLastParticle(Sim& s, int isp, int trg, int also_c_omt) {
+  const int last = --s.np[isp];
+  s.x[isp][trg] = s.x[isp][last];
+  s.vx[isp][trg] = s.vx[isp][last];
+  s.vy[isp][trg] = s.vy[isp][last];
+  s.vz[isp][trg] = s.vz[isp][last];
+  if (also_c_omt) s.c_omt[isp][trg] = s.c_omt[isp][last];
+}
+
+void copyParticleSpecies(Sim& s, int isp, int src) {
+  const int tw = isp + s.nsp / 2;
+  const int i = new_particle(s, tw);
+  s.x[tw][i] = s.x[isp][src];
+  s.vx[tw][i] = s.vx[isp][src];
+  s.vy[tw][i] = s.vy[isp][src];
+  s.vz[tw][i] = s.vz[isp][src];
+}
+
+namespace {
+
+inline float vpar_of(const Sim& s, int isp, int i) {
+  return s.cs * s.vx[isp][i] + s.sn * s.vz[isp][i];
+}
+
+// Records a wall crossing of particle i (k = 0 left, 1 right) and starts its surface processes;
+// sigmd is the secant of the angle between its velocity and the wall normal.
+void wall_hit(Sim& s, int isp, int i, int k) {
+  const float E = Ep(s, isp, i);
+  const double vn = k == 0 ? -static_cast<double>(s.vx[isp][i]) : s.vx[isp][i];
+  const float sigmd = static_cast<float>(std::sqrt(static_cast<double>(E)) / (vn + 1e-200));
+  const bool emits = s.srf[isp][k] != 0;
+  if (s.slow) {
+    if (emits) surfphys(s, isp, sigmd, E, k);
+    walld(s, isp, E, k == 0 ? sigmd : 0.0f, k);
+    return;
+  }
+  if (k == 0) {
+    s.F_temp[isp] += 1;
+    if (s.Ef_flag) s.Eflhs_temp[isp] += E;
+  } else {
+    s.F_tempRHS[isp] += 1;
+    if (s.Ef_flag) s.Efrhs_temp[isp] += E;
+  }
+  if (emits) surfphys(s, isp, sigmd, E, k);
+}
+
+// A reflected particle of a primary species continues as a particle of its twin.
+void to_twin(Sim& s, int isp, int i) {
+  if (isp >= s.nsp / 2) return;
+  copyParticleSpecies(s, isp, i);
+  moveLastParticle(s, isp, i, 0);
+}
+
+// The particle at slot i is beyond the right wall; *i moves on only for a gyrating particle.
+void right_wall(Sim& s, int isp, int* i) {
+  if (s.i_t[isp] == 2) {
+    if (vpar_of(s, isp, *i) <= 0) {
+      const float E = Ep(s, isp, *i);
+      if (s.slow) {
+        walld(s, isp, E, 0.0f, 1);
+      } else {
+        s.F_tempRHS[isp] += 1;
+        if (s.Ef_flag) s.Efrhs_temp[isp] += E;
+      }
+      moveLastParticle(s, isp, *i, 1);
+    } else {
+      reinj(s, i, isp, &s.np[isp]);
+    }
+    return;
+  }
+  wall_hit(s, isp, *i, 1);
+  if (s.reflux == 3) {
+    s.x[isp][*i] -= s.xnc;
+    return;
+  }
+  if (s.reflux < 2 && frand(s) > s.gridref_r[isp]) {
+    moveLastParticle(s, isp, *i, 0);
+    return;
+  }
+  s.x[isp][*i] = static_cast<double>(2 * s.xnc) - s.x[isp][*i];
+  s.vx[isp][*i] = -s.vx[isp][*i];
+  to_twin(s, isp, *i);
+}
+
+void left_wall(Sim& s, int isp, int i) {
+  wall_hit(s, isp, i, 0);
+  if (s.reflux == 3) {
+    s.x[isp][i] += s.xnc;
+    return;
+  }
+  if (s.reflux == 0 && frand(s) > s.gridref_l[isp]) {
+    s.jwall[isp] += s.q[isp];
+    moveLastParticle(s, isp, i, 0);
+    return;
+  }
+  s.x[isp][i] = -s.x[isp][i];
+  s.vx[isp][i] = -s.vx[isp][i];
+  to_twin(s, isp, i);
+}
+
+// Counts particle i into the first window that holds it.
+void window_bins(Sim& s, int isp, int i, double x, float v) {
+  for (int w = 0; w < s.NDP; w++) {
+    if (!(s.xs_mid[w] <= x && x <= s.xf_mid[w])) continue;
+    const float fe = (Ep(s, isp, i) - s.emin[isp]) / s.de[isp];
+    if (fe > -1.0f && fe < static_cast<float>(s.nbin[isp])) s.fe_mid[isp][w][static_cast<int>(fe)] += 1;
+    const float fv = (v - s.vx_min[isp]) / s.de_fvx[isp];
+    if (fv > -1.0f && fv < static_cast<float>(s.nbin_fvx[isp]))
+      s.f_vpar[isp][w][static_cast<int>(fv)] += 1;
+    return;
+  }
+}
+
+// Re-draws the velocity of particle i from the source distribution with the probability the
+// heating strength gives, keeping the sign of its velocity along the field.
+void heating(Sim& s, int isp, int i, float v) {
+  const int d = v < 0 ? -1 : 1;
+  const double x = s.x[isp][i];
+  const float u = frand(s);
+  const bool second = s.ht1 != 0 && s.nc21 <= x && x <= s.nc31;
+  const fvec& not_heated = second ? s.heat1 : s.heat;
+  // a source that does not heat has no table: it never heats
+  if (not_heated.empty() || !(u > not_heated[isp])) return;
+  if (second)
+    heatup1(s, isp, i, d);
+  else
+    heatup(s, isp, i, d);
+}
+
+void sweep(Sim& s, int isp) {
+  const double xnc = s.xnc;
+  const bool windows = s.slow && s.NDP > 0;
+  const bool gyrating = s.i_t[isp] == 2;
+  const bool heats = s.ht_sp[isp] > 0;
+  const double nc2 = s.nc2, nc3 = s.nc3;
+  int i = 0;
+  while (i < s.np[isp]) {
+    const double x = s.x[isp][i];
+    if (x > xnc) {
+      right_wall(s, isp, &i);
+      continue;
+    }
+    if (x < 0) {
+      left_wall(s, isp, i);
+      continue;
+    }
+    if (windows || heats) {
+      const float v = s.bmag > 0 ? vpar_of(s, isp, i) : s.vx[isp][i];
+      if (windows) window_bins(s, isp, i, x, v);
+      if (gyrating) s.c_omt[isp][i] = 0;
+      if (heats && nc2 <= x && x <= nc3) heating(s, isp, i, v);
+    } else if (gyrating) {
+      s.c_omt[isp][i] = 0;
+    }
+    i++;
+  }
+}
+
+void first_call(Sim& s) {
+  s.walls.first = false;
+  for (int isp = 0; isp < s.nsp; isp++) {
+    s.gridref_l[isp] = s.gridref_l0[isp];
+    s.gridref_r[isp] = s.gridref_r0[isp];
+  }
+  s.walls.extra.assign(s.nsp, fvec(2, 0.0f));
+  for (int isp = 0; isp < s.nsp; isp++)
+    if (s.inject[isp])
+      for (int k = 0; k < 2; k++)
+        s.walls.extra[isp][k] = std::fabs(s.enter[isp][k]) > 0 ? 0.5123123f : 0.0f;
+  if (s.sourcD != 0)
+    for (float& st : s.Stemp) st = 0;
+}
+
+// New particles through wall k; the fraction owed is carried to the next push.
+void inject_wall(Sim& s, int isp, int k) {
+  float& extra = s.walls.extra[isp][k];
+  extra += s.enter[isp][k];
+  while (extra >= 1) {
+    float vx, vy, vz;
+    if (k == 0)
+      vmaxwell0(s, &vx, &vy, &vz, isp);
+    else
+      vmaxwell1(s, &vx, &vy, &vz, isp);
+    const bool outward = s.i_t[isp] != 0 && k == 1 && s.cs * vx + s.sn * vz > 0;
+    if (!outward) {
+      const int i = new_particle(s, isp);
+      const float u = frand(s);
+      s.x[isp][i] = static_cast<float>(s.nc * k) + u * static_cast<float>(s.nstep[isp]) * vx;
+      s.vx[isp][i] = vx;
+      s.vy[isp][i] = vy;
+      s.vz[isp][i] = vz;
+      if (k == 0) s.jwall[isp] -= s.q[isp];
+    }
+    extra -= 1;
+  }
+}
+
+}  // namespace
+
+void reinj(Sim& s, int* j, int iisp, int* inp) {
+  const int i = *j;
+  int& count = s.c_omt[iisp][i];
+  count += 1;
+  if (count > s.count_max[iisp]) {
+    // outside for more than a gyration period: it does not come back
+    const int last = --*inp;
+    s.x[iisp][i] = s.x[iisp][last];
+    s.vx[iisp][i] = s.vx[iisp][last];
+    s.vy[iisp][i] = s.vy[iisp][last];
+    s.vz[iisp][i] = s.vz[iisp][last];
+    s.c_omt[iisp][i] = s.c_omt[iisp][last];
+    return;
+  }
+  if (count == 1) {
+    const float E = Ep(s, iisp, i);
+    if (s.slow) {
+      walld(s, iisp, E, 0.0f, 1);
+    } else {
+      s.F_tempRHS[iisp] += 1;
+      if (s.Ef_flag) s.Efrhs_temp[iisp] += E;
+    }
+  }
+  *j += 1;
+}
+
+void adjust(Sim& s) {
+  if (s.walls.first) first_call(s);
+  const bool windows = s.slow && s.NDP > 0;
+  for (int isp = 0; isp < s.nsp; isp++) {
+    if (s.dinj[isp]) {
+      s.jwall[isp] = 0;
+      if (windows)
+        for (int w = 0; w < s.NDP; w++) {
+          for (float& f : s.fe_mid[isp][w]) f = 0;
+          for (float& f : s.f_vpar[isp][w]) f = 0;
+        }
+    }
+    s.gridref_l[isp] = static_cast<float>(s.gridref_lsramp[isp] * s.t + s.gridref_l0[isp]);
+    s.gridref_r[isp] = static_cast<float>(s.gridref_rsramp[isp] * s.t + s.gridref_r0[isp]);
+  }
+  for (int isp = 0; isp < s.nsp; isp++)
+    if (s.np[isp] > 0 && s.dinj[isp]) sweep(s, isp);
+  for (int isp = 0; isp < s.nsp / 2; isp++)
+    if (s.inject[isp] && s.dinj[isp])
+      for (int k = 0; k < 2; k++) inject_wall(s, isp, k);
+  for (int isp = 0; isp < s.nsp; isp++)
+    if (s.dinj[isp]) s.jwall[isp] /= s.nstep[isp] * s.dt;
+  if (s.sourcD != 0) psrc(s);
+  if (s.sourcD1 != 0) psrc1(s);
+}
 
 }  // namespace tesmo

@@ -14,6 +14,16 @@ void incirq(Sim& s);   // choose the wall and circuit model
 void load(Sim& s, const std::vector<int>& initnp);  // quiet-start initial load
 void adjust(Sim& s);   // walls, injection, sources and surface processes of one step
 
+// Packed particle arrays: the slot of a new particle of species isp (its count grows by one;
+// a full species stops the run), and the removal that refills slot trg from the end.
+int new_particle(Sim& s, int isp);
+void moveLastParticle(Sim& s, int isp, int trg, int also_c_omt);
+void copyParticleSpecies(Sim& s, int isp, int src);  // append particle src to the twin species
+// Wall mode 2: particle *j beyond the right wall gyrates outside for up to one period.
+void reinj(Sim& s, int* j, int iisp, int* inp);
+// Full-diagnostics record of a wall hit: energy dum, secant sigmd (0 at the right wall).
+void walld(Sim& s, int iisp, float dum, float sigmd, int k);
+
 // Species blocks and their derived constants (read from the open deck).
 void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int isp);
 void specpar(Sim& s, int isp, std::vector<float> fj0[2]);

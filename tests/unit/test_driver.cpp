@@ -76,7 +76,8 @@ class CycleTest : public DeckTest {
 };
 
 TEST_F(CycleTest, StopCriterionEndsTheRunNfftStepsAfterSettling) {
-  start_run({{7, "0 0 0 0 0 0 0"}, {9, "10 1.0 0"}});
+  // periodic walls keep the particles that the test counts
+  start_run({{2, "0.0 0.0 16 0 1000 0.0 3"}, {7, "0 0 0 0 0 0 0"}, {9, "10 1.0 0"}});
   ASSERT_EQ(sim->nsp, 4);
   ASSERT_EQ(sim->nfft, 16);
   sim->np[0] = 100;  // a steady count: the test at step 10 records it, the one at 20 passes
@@ -87,7 +88,8 @@ TEST_F(CycleTest, StopCriterionEndsTheRunNfftStepsAfterSettling) {
 }
 
 TEST_F(CycleTest, ChangingCountKeepsTheRunGoing) {
-  start_run({{7, "0 0 0 0 0 0 0"}, {9, "10 1.0 0"}});
+  // periodic walls keep the particles that the test counts
+  start_run({{2, "0.0 0.0 16 0 1000 0.0 3"}, {7, "0 0 0 0 0 0 0"}, {9, "10 1.0 0"}});
   for (int step = 1; step <= 100; step++) {
     sim->np[0] = 100 + step;  // grows by more than one per cent between tests
     ASSERT_FALSE(cycle_step(*sim));

@@ -267,7 +267,9 @@ TEST_F(DeckTest, QuietStartLoad) {
     Sim& s = startup(make_deck({}, block + species_block({{2, "0 1 1 0 0"}}, true)));
     ASSERT_EQ(s.np[0], n);
     EXPECT_EQ(s.np[1], 0);
-    if (n == 1) EXPECT_EQ(s.x[0][0], 5.0);
+    if (n == 1) {
+      EXPECT_EQ(s.x[0][0], 5.0);
+    }
     if (n == 2) {
       EXPECT_EQ(s.x[0][0], 2.5);
       EXPECT_EQ(s.x[2][1], 7.5);
@@ -279,7 +281,9 @@ TEST_F(DeckTest, QuietStartLoad) {
   for (int i = 0; i < 100; i++) {
     EXPECT_GT(p.x[0][i], 0.0);
     EXPECT_LT(p.x[0][i], 10.0);
-    if (i) EXPECT_GT(p.x[0][i], p.x[0][i - 1]);
+    if (i) {
+      EXPECT_GT(p.x[0][i], p.x[0][i - 1]);
+    }
   }
   EXPECT_NE(p.x[0][10], 10.0 / 100 * 10.5);
 }
