@@ -19,7 +19,7 @@ int new_particle(Sim& s, int isp) {
     throw Fatal(msg, false);
   }
   const int i = s.np[isp]++;
-  s.c_omt[isp][i] = 0;  // a new particle has not yet been outside
+  if (s.i_t[isp] == 2) s.c_omt[isp][i] = 0;  // a new particle has not yet been outside
   return i;
 }
 

@@ -1,0 +1,268 @@
+// The boundary sweep: absorption and refilling from the end, reflection into the twin,
+// periodic walls, wall injection with its carried fraction, the left-wall current of
+// sub-cycled species, the gyration outside the right wall, the wall diagnostics and the
+// refusal of an insertion into a full species.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "collisions/somef.h"
+#include "deck_fixture.h"
+
+namespace tesmo::testing {
+
+namespace {
+
+void place(Sim& s, int isp, double x, float vx, float vy = 0, float vz = 0) {
+  int i = s.np[isp]++;
+  s.x[isp][i] = x;
+  s.vx[isp][i] = vx;
+  s.vy[isp][i] = vy;
+  s.vz[isp][i] = vz;
+}
+
+void clear(Sim& s) {
+  for (int& n : s.np) n = 0;
+}
+
+void push_all(Sim& s) {
+  for (int& d : s.dinj) d = 1;
+}
+
+// Deck of the default system (10 cells, xnc = 10) with wall mode `reflux` and species-0
+// reflection probabilities `gridref` (left, right).
+std::string walls_deck(int reflux, const std::string& gridref = "0 0 0 0") {
+  std::string e = species_block({{2, "0 1 1 0 0"}, {7, "10 0.0 10.0 10 -1e6 1e6 " + gridref}});
+  return make_deck({{2, "0.0 0.0 16 0 1000 0.0 " + std::to_string(reflux)}},
+                   e + species_block({{2, "0 1 1 0 0"}}, true));
+}
+
+}  // namespace
+
+TEST_F(DeckTest, AbsorbingWallsRefillFromTheEnd) {
+  Sim& s = startup(walls_deck(0));
+  clear(s);
+  place(s, 0, 5.0, 0.1f);
+  place(s, 0, -0.5, -0.2f);  // absorbed at the left wall: the last particle takes its slot
+  place(s, 0, 3.0, 0.3f);
+  place(s, 0, 10.5, 0.4f);   // the last one, examined at slot 1 and absorbed at the right wall
+  push_all(s);
+  adjust(s);
+  ASSERT_EQ(s.np[0], 2);
+  EXPECT_EQ(s.x[0][0], 5.0);
+  EXPECT_EQ(s.x[0][1], 3.0);
+  EXPECT_EQ(s.vx[0][1], 0.3f);
+  EXPECT_EQ(s.np[2], 0);  // nothing reflected
+  EXPECT_EQ(s.F_temp[0], 1.0f);
+  EXPECT_EQ(s.F_tempRHS[0], 1.0f);
+  // one electron collected by the left wall in one push of dt
+  EXPECT_FLOAT_EQ(s.jwall[0], s.q[0] / s.dt);
+}
+
+TEST_F(DeckTest, ReflectingWallsMoveParticlesIntoTheTwin) {
+  struct Case {
+    int reflux;
+    const char* gridref;
+    int twin_count, left_in_primary;
+  };
+  // reflux 0 with gridref_l = 1, reflux 1 (left always), reflux 2 (both always)
+  for (Case c : {Case{0, "1 0 0 0", 2, 1}, Case{1, "0 0 0 0", 2, 1}, Case{2, "0 0 0 0", 3, 1}}) {
+    SCOPED_TRACE(c.reflux);
+    Sim& s = startup(walls_deck(c.reflux, c.gridref));
+    clear(s);
+    place(s, 0, -0.25, -0.5f, 0.1f, 0.2f);
+    place(s, 0, 4.0, 0.5f);
+    place(s, 0, -1.5, -2.0f);
+    place(s, 0, 10.75, 0.5f);  // absorbed unless the right wall reflects
+    place(s, 2, -0.5, -0.5f);  // a twin's particle reflects in place
+    push_all(s);
+    adjust(s);
+    EXPECT_EQ(s.np[0], c.left_in_primary);
+    EXPECT_EQ(s.x[0][0], 4.0);
+    ASSERT_EQ(s.np[2], 1 + c.twin_count);
+    EXPECT_EQ(s.x[2][0], 0.5);
+    EXPECT_EQ(s.vx[2][0], 0.5f);
+    EXPECT_EQ(s.x[2][1], 0.25);
+    EXPECT_EQ(s.vx[2][1], 0.5f);
+    EXPECT_EQ(s.vy[2][1], 0.1f);
+    EXPECT_EQ(s.vz[2][1], 0.2f);
+    // the right-wall particle took the emptied slot first; reflected, it comes next
+    const int deep = c.reflux == 2 ? 3 : 2;
+    EXPECT_EQ(s.x[2][deep], 1.5);
+    EXPECT_EQ(s.vx[2][deep], 2.0f);
+    if (c.reflux == 2) {
+      EXPECT_EQ(s.x[2][2], 9.25);
+      EXPECT_EQ(s.vx[2][2], -0.5f);
+    }
+    EXPECT_EQ(s.F_temp[0], 2.0f);  // counted although nothing was absorbed
+    EXPECT_EQ(s.F_tempRHS[0], 1.0f);
+    EXPECT_EQ(s.jwall[0], 0.0f);
+  }
+}
+
+TEST_F(DeckTest, PeriodicWallsShiftBySystemLength) {
+  Sim& s = startup(walls_deck(3));
+  clear(s);
+  place(s, 0, -0.25, -0.5f);
+  place(s, 0, 10.5, 0.75f);
+  place(s, 0, 5.0, 0.1f);
+  push_all(s);
+  adjust(s);
+  ASSERT_EQ(s.np[0], 3);
+  EXPECT_EQ(s.np[2], 0);
+  EXPECT_EQ(s.x[0][0], 9.75);
+  EXPECT_EQ(s.vx[0][0], -0.5f);
+  EXPECT_EQ(s.x[0][1], 0.5);
+  EXPECT_EQ(s.vx[0][1], 0.75f);
+  EXPECT_EQ(s.F_temp[0], 1.0f);
+  EXPECT_EQ(s.F_tempRHS[0], 1.0f);
+}
+
+TEST_F(DeckTest, WallInjectionCarriesTheFraction) {
+  // 2.5e20 m^-2 s^-1 through 1e-4 m^2 in 1e-10 s at 1e6 per super-particle: 2.5 per push
+  std::string e = species_block({{2, "0 1 1 0 0"}, {3, "2.5e20 1.0 1.0 0.0 0.0"}});
+  Sim& s = startup(make_deck({}, e + species_block({{2, "0 1 1 0 0"}}, true)));
+  ASSERT_EQ(s.inject[0], 1);
+  s.enter[0][0] = 2.5f;
+  clear(s);
+  std::vector<int> counts;
+  for (int push = 0; push < 6; push++) {
+    const int before = s.np[0];
+    push_all(s);
+    adjust(s);
+    counts.push_back(s.np[0] - before);
+    EXPECT_FLOAT_EQ(s.jwall[0], -counts.back() * s.q[0] / s.dt);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{3, 2, 3, 2, 3, 2}));
+  for (int i = 0; i < s.np[0]; i++) {
+    EXPECT_GE(s.x[0][i], 0.0);
+    EXPECT_GT(s.vx[0][i], 0.0f);
+    EXPECT_LE(s.x[0][i], s.vx[0][i]);  // within one step's flight of the wall
+  }
+}
+
+TEST_F(DeckTest, SubCycledSpeciesKeepsItsWallCurrent) {
+  std::string e = species_block({{1, "-1.6022e-19 9.109e-31 4 1 0"}, {2, "0 1 1 0 0"}});
+  Sim& s = startup(make_deck({}, e + species_block({{2, "0 1 1 0 0"}}, true)));
+  clear(s);
+  place(s, 0, -0.5, -1.0f);
+  s.dinj = {1, 1, 1, 1};
+  adjust(s);
+  const float j = s.q[0] / (4 * s.dt);
+  EXPECT_FLOAT_EQ(s.jwall[0], j);
+  place(s, 0, -0.5, -1.0f);  // not looked at until the species' next push
+  s.dinj = {0, 1, 0, 1};
+  for (int step = 0; step < 3; step++) adjust(s);
+  EXPECT_FLOAT_EQ(s.jwall[0], j);
+  EXPECT_EQ(s.np[0], 1);
+  s.dinj = {1, 1, 1, 1};
+  adjust(s);
+  EXPECT_FLOAT_EQ(s.jwall[0], j);
+  EXPECT_EQ(s.np[0], 0);
+  adjust(s);
+  EXPECT_EQ(s.jwall[0], 0.0f);
+}
+
+TEST_F(DeckTest, GyrationOutsideTheRightWall) {
+  // electrons in 0.07 T along x gyrate in about five pushes of 1e-10 s
+  std::string e = species_block({{2, "0 1 1 0 0"}, {4, "0.0 0.0 0.0 0.0 0.0 2"}});
+  Sim& s = startup(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.07 0.0"}},
+                             e + species_block({{2, "0 1 1 0 0"}}, true)));
+  ASSERT_EQ(s.i_t[0], 2);
+  const int count_max = s.count_max[0];
+  ASSERT_GE(count_max, 3);
+  clear(s);
+  place(s, 0, 10.5, 0.5f);   // moving outward along the field: gyrates outside
+  place(s, 0, 10.5, -0.5f);  // moving back: counted and removed at once
+  place(s, 0, 5.0, 0.1f);
+  push_all(s);
+  adjust(s);
+  ASSERT_EQ(s.np[0], 2);
+  EXPECT_EQ(s.F_tempRHS[0], 2.0f);
+  EXPECT_EQ(s.x[0][0], 10.5);
+  EXPECT_EQ(s.c_omt[0][0], 1);
+  for (int push = 2; push <= count_max; push++) {
+    adjust(s);
+    ASSERT_EQ(s.np[0], 2) << push;
+    EXPECT_EQ(s.c_omt[0][0], push);
+  }
+  EXPECT_EQ(s.F_tempRHS[0], 2.0f);  // counted once only
+  adjust(s);  // push count_max + 1 outside: the particle is gone
+  ASSERT_EQ(s.np[0], 1);
+  EXPECT_EQ(s.x[0][0], 5.0);
+  EXPECT_EQ(s.c_omt[0][0], 0);
+  // a particle that comes back inside has its counter reset
+  place(s, 0, 10.5, 0.5f);
+  adjust(s);
+  s.x[0][1] = 9.5;
+  adjust(s);
+  EXPECT_EQ(s.c_omt[0][1], 0);
+}
+
+TEST_F(DeckTest, FullDiagnosticsBinTheWallHits) {
+  // 10 energy bins from 0 to 9 eV: 1 eV wide, the end bins half as wide
+  std::string e = species_block({{2, "0 1 1 0 0"}, {7, "10 0.0 9.0 4 -1e6 1e6 0 0 0 0"}});
+  Sim& s = startup(make_deck({{7, "1 0 0 0 20 0 0"}, {9, "0 1.0 1\n0.0 0.01"}},
+                             e + species_block({{2, "0 1 1 0 0"}}, true)));
+  clear(s);
+  const float de = s.de[0];
+  struct Hit {
+    float f;          // energy in bins
+    int b0, b1;       // bins that receive the weights
+    float w0, w1;     // their weights
+  };
+  for (Hit h : {Hit{2.25f, 2, 3, 0.75f, 0.25f}, Hit{0.5f, 0, 1, 1.0f, 0.5f},
+                Hit{8.5f, 8, 9, 0.5f, 1.0f}}) {
+    SCOPED_TRACE(h.f);
+    for (fvec* f : {&s.fe[0], &s.feR[0]}) std::fill(f->begin(), f->end(), 0.0f);
+    walld(s, 0, h.f * de, 1.0f, 0);
+    walld(s, 0, h.f * de, 0.0f, 1);
+    for (const fvec* f : {&s.fe[0], &s.feR[0]}) {
+      EXPECT_NEAR((*f)[h.b0], h.w0, 1e-5);
+      EXPECT_NEAR((*f)[h.b1], h.w1, 1e-5);
+    }
+  }
+  std::fill(s.fe[0].begin(), s.fe[0].end(), 0.0f);
+  walld(s, 0, 9.0f * de, 1.0f, 0);  // the last bin edge and beyond are not binned
+  walld(s, 0, -0.5f * de, 1.0f, 0);
+  for (float v : s.fe[0]) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(s.F_temp[0], 5.0f);
+  EXPECT_EQ(s.F_tempRHS[0], 3.0f);
+  // angles: normal incidence fills the first bin twice over; 60 degrees is bin 6 of 9
+  std::fill(s.ftheta[0].begin(), s.ftheta[0].end(), 0.0f);
+  walld(s, 0, 1.0f, 1.0f, 0);
+  EXPECT_FLOAT_EQ(s.ftheta[0][0], 2.0f);
+  walld(s, 0, 1.0f, 2.0f, 0);
+  EXPECT_NEAR(s.ftheta[0][5] + s.ftheta[0][6] + s.ftheta[0][7], 1.0f, 1e-5);
+  EXPECT_GT(s.ftheta[0][6], 0.99f);
+  walld(s, 0, 1.0f, 1e30f, 0);  // grazing incidence stays inside the table
+  EXPECT_GT(s.ftheta[0][9], 0.99f);
+  walld(s, 0, 1.0f, 0.9999999f, 0);  // a secant rounded below 1 is normal incidence
+  EXPECT_FLOAT_EQ(s.ftheta[0][0], 4.0f);
+
+  // a particle inside the window counts into its energy and velocity distributions
+  // (velocity bins of 5e5 m/s from -1e6 m/s; both energies below 1 eV)
+  place(s, 0, 5.0, static_cast<float>(-0.25e6 / s.vscale));
+  place(s, 0, 5.0, static_cast<float>(0.1e6 / s.vscale));
+  push_all(s);
+  adjust(s);
+  EXPECT_EQ(s.fe_mid[0][0][0], 2.0f);
+  EXPECT_EQ(s.f_vpar[0][0], (fvec{0, 1, 1, 0}));
+}
+
+TEST_F(DeckTest, InsertionIntoAFullSpeciesIsRefused) {
+  std::string e = species_block({{2, "0 1 1 0 0"}});
+  Sim& s = startup(make_deck({{2, "0.0 0.0 16 0 3 0.0 1"}}, e + species_block({{2, "0 1 1 0 0"}}, true)));
+  clear(s);
+  for (int i = 0; i < 3; i++) place(s, 2, 1.0 + i, 0.0f);  // the twin is full
+  place(s, 0, -0.5, -0.5f);
+  push_all(s);
+  EXPECT_EQ(fatal_message([&] { adjust(s); }), "ADJUST: too many particles, species 2: 4 max=3\n");
+  EXPECT_EQ(s.np[2], 3);
+  EXPECT_EQ(fatal_message([&] { new_particle(s, 2); }),
+            "ADJUST: too many particles, species 2: 4 max=3\n");
+  EXPECT_EQ(new_particle(s, 1), 0);
+  EXPECT_EQ(s.np[1], 1);
+}
+
+}  // namespace tesmo::testing
