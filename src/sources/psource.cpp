@@ -56,13 +56,18 @@ void source_velocity(Sim& s, const Source& src, int isp, int j, int dir) {
           src.vsperp0[isp], R, s.cs, s.sn, dir);
 }
 
+// Cells of the potential-weighted profile: the source region with both edges rounded to the
+// nearest node.
+int first_cell(const Source& src) { return static_cast<int>(src.nc2 + 0.5f); }
+int end_cell(const Source& src) { return static_cast<int>(src.nc3 + 0.5f); }
+
 // Cell weights exp(alpha (phi - phi_mid)) of the potential-weighted profile and their running
 // sum over the source region; returns the total.
 double kind4_table(Sim& s, const Source& src) {
   const double P = s.phi[s.nc / 2];
   for (int i = 0; i < s.nc; i++) s.phi_six[i].y = s.phi[i] - P;
   double S = 0;
-  for (int i = static_cast<int>(src.nc2 + 0.5f); static_cast<float>(i) < src.nc3; i++) {
+  for (int i = first_cell(src); i < end_cell(src); i++) {
     s.kLen[i] = std::exp(s.alpha_Six * s.phi_six[i].y);
     S += s.kLen[i];
     s.totalLen[i] = S;
@@ -71,10 +76,10 @@ double kind4_table(Sim& s, const Source& src) {
 }
 
 double kind4_position(const Sim& s, const Source& src, float u, double S) {
-  const int first = static_cast<int>(src.nc2 + 0.5f);
+  const int first = first_cell(src), end = end_cell(src);
   const double r = u * S;
   int k = first;
-  while (static_cast<float>(k + 1) < src.nc3 && s.totalLen[k] < r) k++;
+  while (k + 1 < end && s.totalLen[k] < r) k++;
   const double c = k == first ? 0.0 : s.totalLen[k - 1];
   if (!(s.kLen[k] > 0)) return k;  // a weight lost to underflow: the cell's left edge
   return k + (r - c) / s.kLen[k];
