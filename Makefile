@@ -3,7 +3,7 @@
 DECK ?= examples/sheath.inp
 JOBS ?= 2
 
-.PHONY: all run test bench bootstrap release asan clean
+.PHONY: all run test bench physics bootstrap release asan clean
 
 all: release
 
@@ -29,6 +29,14 @@ test: release asan
 
 bench:
 	bench/run
+
+# The source-sustained plasma of examples/plasma.inp: particle counts and the potential drop.
+PHYSICS_DECK ?= examples/plasma.inp
+physics: release
+	cmake --build build/release --target sheath_probe
+	mkdir -p run
+	cp $(PHYSICS_DECK) run/
+	cd run && ../build/release/sheath_probe $(notdir $(PHYSICS_DECK))
 
 clean:
 	rm -rf build run

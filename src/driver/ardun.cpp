@@ -130,7 +130,7 @@ bool cycle_step(Sim& s) {
   return false;
 }
 
-int run(Sim& s, int argc, char** argv) {
+void prepare_run(Sim& s, int argc, char** argv) {
   static const std::uint32_t init[4] = {0x123, 0x234, 0x345, 0x456};
   init_by_array(s.rng, init, 4);
   display_title();
@@ -144,6 +144,10 @@ int run(Sim& s, int argc, char** argv) {
   if (s.field != 0) fields(s);
   history(s);
   r.t0 = static_cast<long>(std::time(nullptr));
+}
+
+int run(Sim& s, int argc, char** argv) {
+  prepare_run(s, argc, argv);
   while (!cycle_step(s)) {
   }
 #ifdef TESMO_BENCH

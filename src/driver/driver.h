@@ -22,6 +22,8 @@ int dot_interval(int dmpstep);
 
 // The whole program after the title: returns the exit status of a normal end.
 int run(Sim& s, int argc, char** argv);
+// Everything run does before the main cycle: seeding, title, start-up, the first field solve.
+void prepare_run(Sim& s, int argc, char** argv);
 // One pass of the main cycle; returns true when the run has reached its end.
 bool cycle_step(Sim& s);
 

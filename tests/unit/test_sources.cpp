@@ -352,3 +352,40 @@ TEST_F(SurfaceTest, TwoChannelsShareThePrimaryEnergyInRandomOrder) {
 }
 
 }  // namespace tesmo::testing
+
+namespace tesmo::testing {
+
+// A small source-sustained hydrogen plasma (27 Debye lengths, 10 eV, electrons heated in the
+// source, absorbing walls, floating left wall): the particle count settles, and the plasma
+// potential stands above both walls by about the sheath-plus-presheath estimate
+// 1/2 ln[(mi/(2 pi me))/2] + ln 2 = 3.2 Te/e.
+TEST_F(DeckTest, SourceSustainedPlasmaSettlesAtTheFloatingPotential) {
+  std::string load = "1e15 10.0 10.0 0.0 0.0", share = "1.0 10.0 10.0 0.0 0.0";
+  std::string e = species_block({{1, "-1.6022e-19 9.109e-31 1 1 1"}, {2, load}, {5, share}});
+  std::string p = species_block({{2, load}, {5, share}}, true);
+  Sim& s = startup(make_deck({{1, "2 64 2e6 1e-10 0.02 1e-4 1.0 0.0 0.0"},
+                              {2, "0.0 0.0 16 0 20000 0.0 0"},
+                              {7, "0 0 0 0 30000 0 0"},
+                              {10, "1 6.6e21 0.00333 0.0 20.0 0 0.0 0.0"}},
+                             e + p));
+  // mean electron count over steps 15001-20000 and 25001-30000; potentials over 20001-30000
+  double count[2] = {0, 0}, phi[3] = {0, 0, 0};
+  for (int step = 1; step <= 30000; step++) {
+    const bool end = cycle_step(s);
+    ASSERT_EQ(end, step == 30000);
+    if (step > 15000 && step <= 20000) count[0] += s.np[0] / 5000.0;
+    if (step > 25000) count[1] += s.np[0] / 5000.0;
+    if (step > 20000) {
+      phi[0] += s.phi[0] / 10000.0;
+      phi[1] += s.phi[s.nc / 2] / 10000.0;
+      phi[2] += s.phi[s.nc] / 10000.0;
+    }
+  }
+  EXPECT_NEAR(count[1] / count[0], 1.0, 0.1);
+  EXPECT_GT(count[1], 500);
+  const double Te = 10.0, estimate = 0.5 * std::log(1836.15 / (2 * M_PI) / 2) + std::log(2.0);
+  EXPECT_NEAR((phi[1] - phi[0]) / Te, estimate, 0.5);
+  EXPECT_NEAR((phi[1] - phi[2]) / Te, estimate, 0.5);
+}
+
+}  // namespace tesmo::testing
