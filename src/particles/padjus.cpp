@@ -152,32 +152,43 @@ void heating(Sim& s, int isp, int i, float v) {
     heatup(s, isp, i, d);
 }
 
+// What happens to a particle between the walls: window counts, the reset of its return
+// counter and heating. Neither its position nor the species' count changes here.
+struct Between {
+  bool windows, gyrating, heats, magnetised;
+  double nc2, nc3;  // the heated region [cells]
+};
+
+inline void inside(Sim& s, int isp, int i, double x, const Between& b) {
+  const float v = b.magnetised ? vpar_of(s, isp, i) : s.vx[isp][i];
+  if (b.windows) window_bins(s, isp, i, x, v);
+  if (b.gyrating) s.c_omt[isp][i] = 0;
+  if (b.heats && b.nc2 <= x && x <= b.nc3) heating(s, isp, i, v);
+}
+
 void sweep(Sim& s, int isp) {
   const double xnc = s.xnc;
-  const bool windows = s.slow && s.NDP > 0;
-  const bool gyrating = s.i_t[isp] == 2;
-  const bool heats = s.ht_sp[isp] > 0;
-  const double nc2 = s.nc2, nc3 = s.nc3;
+  const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0, s.bmag > 0,
+                     s.nc2, s.nc3};
+  const bool quiet = !b.windows && !b.gyrating && !b.heats;  // nothing to do between the walls
   int i = 0;
-  while (i < s.np[isp]) {
-    const double x = s.x[isp][i];
-    if (x > xnc) {
+  for (;;) {
+    // particles between the walls are the common case: scan them with the count and the
+    // position array held locally, which only a wall event changes
+    const double* x = s.x[isp].data();
+    const int n = s.np[isp];
+    if (quiet) {
+      while (i < n && !(x[i] > xnc) && !(x[i] < 0)) i++;
+    } else {
+      for (; i < n && !(x[i] > xnc) && !(x[i] < 0); i++)
+        inside(s, isp, i, x[i], b);
+    }
+    if (i >= n) return;
+    // the slot is examined again after a wall event, unless a gyrating particle moves i on
+    if (x[i] > xnc)
       right_wall(s, isp, &i);
-      continue;
-    }
-    if (x < 0) {
+    else
       left_wall(s, isp, i);
-      continue;
-    }
-    if (windows || heats) {
-      const float v = s.bmag > 0 ? vpar_of(s, isp, i) : s.vx[isp][i];
-      if (windows) window_bins(s, isp, i, x, v);
-      if (gyrating) s.c_omt[isp][i] = 0;
-      if (heats && nc2 <= x && x <= nc3) heating(s, isp, i, v);
-    } else if (gyrating) {
-      s.c_omt[isp][i] = 0;
-    }
-    i++;
   }
 }
 
