@@ -59,6 +59,28 @@ TEST_F(DeckTest, AbsorbingWallsRefillFromTheEnd) {
   EXPECT_FLOAT_EQ(s.jwall[0], s.q[0] / s.dt);
 }
 
+TEST_F(DeckTest, RemovingTheLastParticleShortensTheArray) {
+  Sim& s = startup(walls_deck(0));
+  clear(s);
+  place(s, 0, 5.0, 0.1f);
+  place(s, 0, 4.0, 0.2f);
+  place(s, 0, 10.5, 0.4f);
+  push_all(s);
+  adjust(s);
+  ASSERT_EQ(s.np[0], 2);
+  EXPECT_EQ(s.x[0][0], 5.0);
+  EXPECT_EQ(s.x[0][1], 4.0);
+  // a run of particles beyond the walls at the end of the array empties it from behind
+  place(s, 0, -0.5, -0.1f);
+  place(s, 0, 11.0, 0.1f);
+  s.x[0][0] = -1.0;
+  adjust(s);
+  ASSERT_EQ(s.np[0], 1);
+  EXPECT_EQ(s.x[0][0], 4.0);
+  EXPECT_EQ(s.F_temp[0], 2.0f);
+  EXPECT_EQ(s.F_tempRHS[0], 2.0f);
+}
+
 TEST_F(DeckTest, ReflectingWallsMoveParticlesIntoTheTwin) {
   struct Case {
     int reflux;

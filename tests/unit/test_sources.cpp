@@ -244,6 +244,34 @@ class SurfaceTest : public DeckTest {
   }
 };
 
+TEST_F(SurfaceTest, WallHitsEmitIntoThePlasmaAndTheWallChargeBalances) {
+  Sim& s = emitting("0.8");
+  const float v = std::sqrt(s.E0[0][0][0]);  // normal incidence at the energy of maximum yield
+  for (int k : {0, 1}) {
+    SCOPED_TRACE(k);
+    clear(s);
+    s.F_temp[0] = s.F_tempRHS[0] = 0;
+    for (int i = 0; i < 1000; i++) {
+      s.x[0][i] = k == 0 ? -0.01 : s.xnc + 0.01;
+      s.vx[0][i] = k == 0 ? -v : v;
+      s.vy[0][i] = s.vz[0][i] = 0;
+    }
+    s.np[0] = 1000;
+    for (int& d : s.dinj) d = 1;
+    adjust(s);
+    // every primary is absorbed; what is left are its secondaries, about 0.8 per hit
+    EXPECT_EQ(k == 0 ? s.F_temp[0] : s.F_tempRHS[0], 1000.0f);
+    EXPECT_NEAR(s.np[0], 800, 5 * std::sqrt(1000 * 0.8 * 0.2));
+    for (int i = 0; i < s.np[0]; i++) {
+      ASSERT_TRUE(s.x[0][i] >= 0 && s.x[0][i] <= s.xnc);
+      ASSERT_TRUE(k == 0 ? s.vx[0][i] >= 0 : s.vx[0][i] <= 0);
+    }
+    // the left wall collected the primaries' charge less the secondaries'; the right none
+    const float collected = k == 0 ? (1000 - s.np[0]) * s.q[0] / s.dt : 0.0f;
+    EXPECT_NEAR(s.jwall[0], collected, 1e-4 * std::fabs(1000 * s.q[0] / s.dt));
+  }
+}
+
 TEST_F(SurfaceTest, AngularEnhancementIsCappedAtSecantTwo) {
   Sim& s = emitting();
   ASSERT_EQ(s.Nsec[0], 1);
