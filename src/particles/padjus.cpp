@@ -128,7 +128,9 @@ void window_bins(Sim& s, int isp, int i, double x, float v) {
   for (int w = 0; w < s.NDP; w++) {
     if (!(s.xs_mid[w] <= x && x <= s.xf_mid[w])) continue;
     const float fe = (Ep(s, isp, i) - s.emin[isp]) / s.de[isp];
-    if (fe > -1.0f && fe < static_cast<float>(s.nbin[isp])) s.fe_mid[isp][w][static_cast<int>(fe)] += 1;
+    // truncation toward zero: a value just below an axis start still counts into bin 0
+    if (fe > -1.0f && fe < static_cast<float>(s.nbin[isp]))
+      s.fe_mid[isp][w][static_cast<int>(fe)] += 1;
     const float fv = (v - s.vx_min[isp]) / s.de_fvx[isp];
     if (fv > -1.0f && fv < static_cast<float>(s.nbin_fvx[isp]))
       s.f_vpar[isp][w][static_cast<int>(fv)] += 1;
