@@ -93,6 +93,27 @@ TEST_F(Cli, StartUpFailuresPrintTheirMessageAndExitWith1) {
       << r.out;
 }
 
+// Parts of the cycle that are not built yet refuse the run instead of leaving physics out.
+TEST_F(Cli, UnbuiltFeaturesStopTheRunWithAMessage) {
+  struct Case {
+    std::map<int, std::string> groups;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{13, "1 1 2 0 0 0"}, {14, "1e20 1.67e-27 0.03 0 0.0"}},
+       "MCC: collisions with the neutral gases (Nnum > 0) are not available in this build yet\n"},
+      {{{12, "2 1e16 1.0 1"}},
+       "BINCC: Coulomb collisions (ccc > 0) are not available in this build yet\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write("unbuilt.inp", make_deck(c.groups));
+    Result r = run("unbuilt.inp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(Cli, ProgressDotsDumpLinesAndNormalEnd) {
   struct Case {
     const char* g7;
