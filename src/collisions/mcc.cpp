@@ -6,7 +6,8 @@
 namespace tesmo {
 
 void mcc(Sim&) {
-  throw Fatal("MCC: collisions with the neutral gases (Nnum > 0) are not available in this build yet");
+  throw Fatal(
+      "MCC: collisions with the neutral gases (Nnum > 0) are not available in this build yet");
 }
 
 }  // namespace tesmo

@@ -12,5 +12,6 @@ void chker(Sim& s);                              // consistency checks of the ge
 void param(Sim& s);                              // run units, derived parameters, mover choice
 void ccpar(Sim& s, int isp);                     // Coulomb-collision constants of a species
 void srfpar(Sim& s, int isp);                    // wall-emission channels of a species
+void mccpar(Sim& s);                             // per-gas collision-process constants
 
 }  // namespace tesmo

@@ -365,3 +365,136 @@ TEST_F(DeckTest, DriveRiseTimeAndWarning) {
 }
 
 }  // namespace tesmo::testing
+
+// ---- neutral background ----
+
+namespace tesmo::testing {
+
+namespace {
+
+// 100 cells of 1 mm, a first source on cells 40 to 60, one gas `gas1` (group 14) whose ions
+// are the protons; nothing is loaded.
+std::string gas_deck(const std::string& gas1, std::map<int, std::string> more = {}) {
+  std::map<int, std::string> g = {{1, "2 100 1e6 1e-10 0.1 1e-4 1.0 0.0 0.0"},
+                                  {10, "1 0.0 0.01 0.0 0.0 0 0.0 0.0"},
+                                  {13, "1 1 2 0 0 0"},
+                                  {14, gas1}};
+  for (const auto& [k, v] : more) g[k] = v;
+  std::string e = species_block({{2, "0 1 1 0 0"}});
+  return make_deck(g, e + species_block({{2, "0 1 1 0 0"}}, true));
+}
+
+}  // namespace
+
+TEST_F(DeckTest, AnalyticNeutralProfiles) {
+  const double N0 = 1e20;
+  Sim& u = startup(gas_deck("1e20 1.67e-27 0.03 0 0.0", {{7, "1 0 0 0 20 0 0"}}));
+  const float vt = static_cast<float>(std::sqrt(0.03 * 1.6022e-19 / 1.67e-27f) / u.vscale);
+  for (int i = 0; i <= 100; i++) {
+    ASSERT_EQ(u.Nneut[0][i], 1e20f) << i;
+    ASSERT_FLOAT_EQ(u.Tneut[0][i], vt) << i;
+    ASSERT_FLOAT_EQ(u.Tneutshow[0][i], 0.03f) << i;
+  }
+  EXPECT_EQ(u.ecolsp, 0);
+  EXPECT_EQ(u.icolsp[0], 1);  // 0-based from here on
+
+  Sim& l = startup(gas_deck("1e20 1.67e-27 0.03 1 0.0"));  // linear to the source edges
+  EXPECT_EQ(l.Nneut[0][0], 1e20f);
+  EXPECT_NEAR(l.Nneut[0][20], N0 / 2, N0 * 1e-6);
+  for (int i = 40; i <= 60; i++) EXPECT_NEAR(l.Nneut[0][i], 0.0, N0 * 1e-6) << i;
+  EXPECT_NEAR(l.Nneut[0][80], N0 / 2, N0 * 1e-6);
+  EXPECT_EQ(l.Nneut[0][100], 1e20f);
+
+  // exponential from each wall, 10 mm decay length, zero on the source centre (node 50)
+  Sim& x = startup(gas_deck("1e20 1.67e-27 0.03 2 0.01"));
+  EXPECT_EQ(x.Nneut[0][0], 1e20f);
+  EXPECT_NEAR(x.Nneut[0][10], N0 * std::exp(-1.0), N0 * 1e-6);
+  EXPECT_NEAR(x.Nneut[0][90], N0 * std::exp(-1.0), N0 * 1e-6);
+  EXPECT_EQ(x.Nneut[0][50], 0.0f);
+}
+
+TEST_F(DeckTest, NeutralProfileFiles) {
+  const std::string gas = "0 1.67e-27 0 3 0.05";  // from the file; wall regions of 50 cells
+  // a file that ends before the right wall: the nodes past it take its last point
+  write("run.inp.txt", "2\n0.0 1e20 0.1\n0.05 2e20 0.2\n0.08 3e20 0.3\n");
+  Sim& a = startup(gas_deck(gas));
+  EXPECT_EQ(a.Nneut[0][0], 1e20f);
+  EXPECT_FLOAT_EQ(a.Nneut[0][25], 1.5e20f);
+  EXPECT_FLOAT_EQ(a.Nneut[0][65], 2.5e20f);
+  for (int i = 80; i <= 100; i++) EXPECT_EQ(a.Nneut[0][i], 3e20f) << i;
+  EXPECT_FLOAT_EQ(a.Tneut[0][100],
+                  static_cast<float>(std::sqrt(0.3 * 1.6022e-19 / 1.67e-27f) / a.vscale));
+
+  // a file twice as long as the system: its first and last quarters make the two halves
+  std::string text = "20\n";
+  for (int p = 0; p <= 20; p++)
+    text += std::to_string(0.01 * p) + " " + std::to_string(p) + "e19 1.0\n";
+  write("run.inp.txt", text);
+  Sim& f = startup(gas_deck(gas));
+  EXPECT_FLOAT_EQ(f.Nneut[0][30], 3e19f);   // file position 30 mm
+  EXPECT_FLOAT_EQ(f.Nneut[0][50], 5e19f);   // the last point kept from the left
+  EXPECT_FLOAT_EQ(f.Nneut[0][80], 18e19f);  // file position 180 mm
+  EXPECT_FLOAT_EQ(f.Nneut[0][100], 20e19f);
+
+  // a second gas reads the deck name followed by "1.txt"
+  write("run.inp1.txt", "1\n0.0 4e20 0.1\n0.1 4e20 0.1\n");
+  Sim& g2 = startup(gas_deck("1e20 1.67e-27 0.03 0 0.0",
+                             {{13, "2 1 2 2 0 0"}, {15, "0 1.67e-27 0 3 0.05"}}));
+  EXPECT_EQ(g2.Nneut[1][50], 4e20f);
+  EXPECT_EQ(g2.Nneut[0][50], 1e20f);
+
+  struct Bad {
+    const char* text;
+    std::string message;
+    std::map<int, std::string> more;
+  };
+  const std::string file = dir + "/run.inp.txt";
+  const std::string shorter = "The neutral profile " + file +
+                              " must hold its interval count and then that many points plus "
+                              "one (position, density, temperature)";
+  const Bad bad[] = {
+      {"2\n0.0 1e20 1\n0.05 1e20 1\n0.05 1e20 1\n", "x_neutral is not monotonic!", {}},
+      {"3\n0.0 1e20 1\n0.05 1e20 1\n", shorter, {}},
+      {"1\n0.0 1e20 1\n0.1 x 1\n", shorter, {}},
+      // compressed profiles may not be folded; 0.2 m over a float millimetre
+      {"1\n0.0 1e20 1\n0.2 1e20 1\n", "vx= 199.999991\nx_neutral > L_x !",
+       {{2, "0.0 0.0 16 0 1000 1.0 0"}, {13, "1 1 2 0 0 1"}}},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.message);
+    write("run.inp.txt", b.text);
+    EXPECT_EQ(fatal_message([&] { startup(gas_deck(gas, b.more)); }), b.message);
+  }
+  std::remove(file.c_str());
+  EXPECT_EQ(fatal_message([&] { startup(gas_deck(gas)); }),
+            "txt file for neutral density and temperature profiles is missing!");
+}
+
+TEST_F(DeckTest, CollisionProcessConstantsFollowTheSelectors) {
+  // gas 1: ten-level excitation (4) and its ionization set (4); gas 2: own excitation energy
+  // (selector 0, 9.5 eV) and hydrogen ionization (2); protons on gas 1 with HH = 2
+  Sim& s = startup(gas_deck("1e20 1.67e-27 0.03 0 0.0",
+                            {{13, "2 1 2 2 0 0"}, {15, "1e20 3.3e-27 0.03 0 0.0"},
+                             {18, "4 0 0 0 0"}, {19, "4 0 0 0 0 0"}, {21, "0 0 9.5 0 0"},
+                             {22, "2 0 0 0 0"}, {26, "2 0 0 0 0"}}));
+  EXPECT_EQ(s.Nex, 10);
+  ASSERT_EQ(s.extengy0.size(), 11u);
+  const float levels[11] = {0.19f, 8.4f,  0.38f, 6.0f,  9.97f, 4.5f,
+                            0.977f, 14.7f, 1.627f, 0.02f, 16.1f};
+  for (int j = 0; j <= 10; j++) EXPECT_EQ(s.extengy0[j][0], levels[j]) << j;
+  EXPECT_EQ(s.Nexel[0], 10);
+  EXPECT_EQ(s.ionengy0[0], 12.06f);
+  EXPECT_EQ(s.Nexel[1], 0);
+  EXPECT_EQ(s.extengy0[0][1], 9.5f);
+  EXPECT_EQ(s.ionengy0[1], 13.6f);
+  for (int j = 0; j < 3; j++) {
+    EXPECT_EQ(s.sctane[j][0], 0.0f);
+    EXPECT_EQ(s.sctane[j][1], 1.0f);
+  }
+  ASSERT_EQ(s.icollisional[0][0], 1);
+  EXPECT_EQ(s.sctang[0][0], 300000.0f);
+  EXPECT_FLOAT_EQ(s.nimiu[0][0], 1.67e-27f / (1.67e-27f + s.m[1]));
+  EXPECT_EQ(s.icollisional[0][1], 0);
+}
+
+}  // namespace tesmo::testing
