@@ -1,7 +1,10 @@
 // Velocity samplers: the component along the distinguished direction comes from an
 // inverse-cumulative table, the two others from a two-dimensional Gaussian drawn by magnitude
 // and angle. Velocities are in cells per step; thermal speeds are standard deviations.
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 
 #include "driver/ardun.h"
 #include "random/distfunc.h"
@@ -9,6 +12,19 @@
 namespace tesmo {
 
 namespace {
+
+// A fine sampling table of NTABLE floats (8 MiB) is read at random positions, so nearly every
+// draw misses the cache and the page tables; asking for huge pages before the table is first
+// written removes most of the page-table misses. Only a hint: the values are the same.
+void fine_table(std::vector<float>& t) {
+  t.reserve(NTABLE);
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(t.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (begin + NTABLE * sizeof(float)) & ~(kHugePage - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  t.resize(NTABLE);
+}
 
 // Perpendicular pair of a Gaussian with thermal speed vt: magnitude and angle.
 struct Pair {
@@ -84,7 +100,7 @@ void maxwelli(Sim& s, float* vx, float* vy, float* vz, float vtpar, float vtperp
               float v0z, int R, float Rcs, float Rsn) {
   SamplerTables& t = s.samplers;
   if (t.init_maxwelli) {
-    t.maxwelli_table.resize(NTABLE);
+    fine_table(t.maxwelli_table);
     rdist(-5.0f, 5.0f, NTABLE, t.maxwelli_table.data(), 1, 0.0f);
     t.init_maxwelli = 0;
   }
@@ -97,7 +113,7 @@ void maxwell(Sim& s, float* vx, float* vy, float* vz, float vtpar, float vtperp,
              float v0z, int R, float Rcs, float Rsn, int ii) {
   SamplerTables& t = s.samplers;
   if (t.init_maxwell) {
-    t.maxwell_table.resize(NTABLE);
+    fine_table(t.maxwell_table);
     rdist(-5.0f, 0.0f, NTABLE, t.maxwell_table.data(), 1, 0.0f);  // entries <= 0
     t.init_maxwell = 0;
   }
