@@ -78,6 +78,20 @@ class DeckTest : public ::testing::Test {
   }
 };
 
+// Appends a particle to species isp, bypassing every wall and capacity rule.
+inline void place(Sim& s, int isp, double x, float vx, float vy = 0, float vz = 0) {
+  int i = s.np[isp]++;
+  s.x[isp][i] = x;
+  s.vx[isp][i] = vx;
+  s.vy[isp][i] = vy;
+  s.vz[isp][i] = vz;
+}
+
+// Empties every species.
+inline void clear(Sim& s) {
+  for (int& n : s.np) n = 0;
+}
+
 // The exact message of the fatal condition `body` raises, or "no failure".
 template <class F>
 std::string fatal_message(F&& body) {

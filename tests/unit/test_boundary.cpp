@@ -13,18 +13,6 @@ namespace tesmo::testing {
 
 namespace {
 
-void place(Sim& s, int isp, double x, float vx, float vy = 0, float vz = 0) {
-  int i = s.np[isp]++;
-  s.x[isp][i] = x;
-  s.vx[isp][i] = vx;
-  s.vy[isp][i] = vy;
-  s.vz[isp][i] = vz;
-}
-
-void clear(Sim& s) {
-  for (int& n : s.np) n = 0;
-}
-
 void push_all(Sim& s) {
   for (int& d : s.dinj) d = 1;
 }

@@ -9,19 +9,6 @@
 
 namespace tesmo::testing {
 
-namespace {
-void place(Sim& s, int isp, double x, float vx, float vy = 0, float vz = 0) {
-  int i = s.np[isp]++;
-  s.x[isp][i] = x;
-  s.vx[isp][i] = vx;
-  s.vy[isp][i] = vy;
-  s.vz[isp][i] = vz;
-}
-void clear(Sim& s) {
-  for (int& n : s.np) n = 0;
-}
-}  // namespace
-
 TEST_F(DeckTest, FreeStreaming) {
   Sim& s = blocks(make_deck({{6, "0 0 0"}}, species_block({{1, "-1.6022e-19 9.109e-31 2 1 0"}}) +
                                                 species_block({}, true)));

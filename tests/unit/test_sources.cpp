@@ -21,10 +21,6 @@ std::string source_deck(const std::string& g10, const std::map<int, std::string>
   return make_deck(g, e + species_block({{2, "0 1 1 0 0"}}, true));
 }
 
-void clear(Sim& s) {
-  for (int& n : s.np) n = 0;
-}
-
 // Largest deviation of a histogram of n draws from probabilities p, in standard deviations.
 double worst_sigma(const std::vector<int>& counts, const std::vector<double>& p, int n) {
   double worst = 0;
