@@ -126,8 +126,9 @@ void read_time_table(Sim& s) {
     std::fclose(f);
     throw Fatal(bad);
   }
-  s.tsrc.assign(nrow, 0);
-  s.hfsrc.assign(nrow, 0.0f);
+  // rows are stored as they are read, so a wrong row count cannot ask for huge storage
+  s.tsrc.clear();
+  s.hfsrc.clear();
   for (int r = 0; r < nrow; r++) {
     float tr, hr;
     if (std::fscanf(f, "%e %e\n", &tr, &hr) != 2) {
@@ -135,8 +136,8 @@ void read_time_table(Sim& s) {
       throw Fatal(bad);
     }
     const float steps = s.dshort != 0 ? (tr / s.dt) / s.dshort : tr / s.dt;
-    s.tsrc[r] = to_step(steps);
-    s.hfsrc[r] = hr;
+    s.tsrc.push_back(to_step(steps));
+    s.hfsrc.push_back(hr);
   }
   std::fclose(f);
   s.srctab.nrow = nrow;

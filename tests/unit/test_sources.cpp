@@ -186,7 +186,8 @@ TEST_F(DeckTest, SecondSourceTimeTable) {
   struct Bad {
     const char* text;
   };
-  for (Bad b : {Bad{"3\n1e-8 2.0\n2e-8 1.0\n"}, Bad{"2\n1e-8 x\n"}, Bad{"0\n"}, Bad{""}}) {
+  for (Bad b : {Bad{"3\n1e-8 2.0\n2e-8 1.0\n"}, Bad{"2\n1e-8 x\n"}, Bad{"0\n"}, Bad{""},
+                Bad{"2000000000\n1e-8 2.0\n"}}) {
     SCOPED_TRACE(b.text);
     Sim& t = startup(source_deck("1 0.0 0.005 0.0 0.0 0 0.0 0.0", {{11, g11}}));
     t.dargv4 = write("bad.dat", b.text);
