@@ -32,6 +32,8 @@
 
 namespace tesmo {
 
+Sim::Sim() = default;
+
 Sim::~Sim() {
   if (InputDeck) std::fclose(InputDeck);
 }
@@ -49,7 +51,7 @@ void timing_line(Sim& s) {
 }
 
 void write_dump(Sim& s) {
-  Dump(s, fill_name(s.dargv, s.run.currentDumpNo));
+  Dump(s, dump_name(s, s.run.currentDumpNo));
   DumpCoords(s, s.dargv6, s.dargv7, s.run.currentDumpNo);
 }
 

@@ -297,7 +297,10 @@ struct Sim {
     long t0 = 0;                 // wall-clock start of the timing interval [s since the epoch]
   } run;
 
-  Sim() = default;
+  // bytes the arrays of the run may take; 0 means the machine's physical memory
+  double storage_limit = 0;
+
+  Sim();  // defined once, out of line: the member initialisers are compiled in one unit
   Sim(const Sim&) = delete;
   Sim& operator=(const Sim&) = delete;
   ~Sim();

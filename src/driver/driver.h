@@ -15,7 +15,13 @@ void start(Sim& s, int iargc, char** pargv);
 // Output file names built from the deck name B; '%' in B is escaped so that a template only
 // ever holds the fields the writers fill.
 void build_names(Sim& s, const std::string& B);
-std::string fill_name(const std::string& tmpl, ...);
+// The names themselves, one builder per template: the dump, a data block, the combined data
+// file, the phase-space file of one species at one dump, and its cumulative file.
+std::string dump_name(const Sim& s, int dumpNo);
+std::string block_name(const Sim& s, int datNo, const char* block);
+std::string all_name(const Sim& s, int datNo);
+std::string phase_name(const Sim& s, int isp, int dumpNo);
+std::string phase_all_name(const Sim& s, int isp);
 
 // Progress-dot interval for a dump interval (0 = no dots).
 int dot_interval(int dmpstep);

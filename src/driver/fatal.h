@@ -2,6 +2,7 @@
 // carries only its exit status, since it has already been printed.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,19 @@ struct Fatal : std::runtime_error {
       : std::runtime_error(message), newline(newline) {}
   bool newline;
 };
+
+// Runs body; the standard library's failures to provide storage become fatal conditions, so
+// that every abnormal end prints one message and exits with status 1.
+template <class F>
+decltype(auto) storage_failures_are_fatal(F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    throw Fatal("START: not enough memory for the arrays of this run");
+  } catch (const std::length_error&) {
+    throw Fatal("START: an array of this run would be larger than the largest possible size");
+  }
+}
 
 // A deliberate end after output that is already written (help texts).
 struct Exit {

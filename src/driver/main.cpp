@@ -8,17 +8,17 @@
 #include "driver/driver.h"
 
 int main(int argc, char** argv) {
-  auto s = std::make_unique<tesmo::Sim>();
   try {
-    return tesmo::run(*s, argc, argv);
+    return tesmo::storage_failures_are_fatal([&] {
+      auto s = std::make_unique<tesmo::Sim>();
+      return tesmo::run(*s, argc, argv);
+    });
   } catch (const tesmo::Exit& e) {
     std::fflush(stdout);
     return e.status;
   } catch (const tesmo::Fatal& f) {
     std::fputs(f.what(), stdout);
     if (f.newline) std::fputc('\n', stdout);
-  } catch (const std::bad_alloc&) {
-    std::puts("START: not enough memory for the arrays of this run");
   }
   std::fflush(stdout);
   return 1;

@@ -1,6 +1,5 @@
 // Start-up: the input deck becomes a loaded simulation. The order matters, each step uses what
 // the earlier ones produced.
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -14,18 +13,31 @@
 
 namespace tesmo {
 
-std::string fill_name(const std::string& tmpl, ...) {
-  std::va_list ap, ap2;
-  va_start(ap, tmpl);
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, tmpl.c_str(), ap);
-  va_end(ap);
+namespace {
+
+// One template filled with arguments of the types its fields expect. The deck name in a
+// template has every '%' doubled, so only the fields written by build_names are conversions.
+template <class... A>
+std::string format(const std::string& tmpl, A... a) {
+  const int n = std::snprintf(nullptr, 0, tmpl.c_str(), a...);
+  if (n < 0) throw Fatal("START: output file name template " + tmpl + " cannot be filled");
   std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), tmpl.c_str(), ap2);
-  va_end(ap2);
+  std::snprintf(out.data(), out.size(), tmpl.c_str(), a...);
   out.resize(static_cast<size_t>(n));
   return out;
 }
+
+}  // namespace
+
+std::string dump_name(const Sim& s, int dumpNo) { return format(s.dargv, dumpNo); }
+std::string block_name(const Sim& s, int datNo, const char* block) {
+  return format(s.dargv1, datNo, block);
+}
+std::string all_name(const Sim& s, int datNo) { return format(s.dargv1a, datNo); }
+std::string phase_name(const Sim& s, int isp, int dumpNo) {
+  return format(s.dargv6, isp, dumpNo);
+}
+std::string phase_all_name(const Sim& s, int isp) { return format(s.dargv7, isp); }
 
 void build_names(Sim& s, const std::string& name) {
   std::string B;  // the deck name with '%' doubled: it is pasted into printf templates
@@ -81,8 +93,9 @@ void start(Sim& s, int iargc, char** pargv) {
   fill_index(s);
 
   // A dump named on the command line is used only when it exists; otherwise a fresh load.
+  // Until restoring is built, an existing dump stops the run rather than being ignored.
   if (iargc > 2 && access(pargv[2], F_OK) == 0) {
-    Restore(s, pargv[2]);
+    throw Fatal("START: restoring from a dump is not available in this build yet");
   } else {
     check_initial_counts(s, initnp);
     load(s, initnp);

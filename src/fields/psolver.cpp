@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/ardun.h"
+#include "input/check.h"
 #include "fields/fields.h"
 
 namespace tesmo {
@@ -104,6 +105,11 @@ void rpot(Sim& s) {
       std::fclose(f);
       throw Fatal("The potential file " + s.dargv5 + " must hold " + std::to_string(s.nc + 1) +
                   " numbers; it ends or holds text at number " + std::to_string(j + 1));
+    }
+    if (!std::isfinite(s.phi[j])) {
+      std::fclose(f);
+      finite(s.phi[j], "The potential file " + s.dargv5 + ", number " + std::to_string(j + 1),
+             "potential");
     }
   }
   std::fclose(f);

@@ -1,13 +1,20 @@
 // Consistency checks of the general deck, made before anything is derived or allocated; a few
 // fields are normalised on the way (ccc, HISTMAX, extc, the temperature gradients).
 #include <cmath>
+#include <string>
 
 #include "driver/ardun.h"
+#include "input/check.h"
 #include "input/input.h"
 
 namespace tesmo {
 
 namespace {
+
+// Bounds that keep every species and node count, and the products formed from them, inside
+// the integer range; the memory the arrays need is checked when they are allocated.
+constexpr long MAX_SPECIES = 100000;
+constexpr long MAX_CELLS = 1L << 28;
 
 bool power_of_two_up_to_2_22(int n) {
   for (int i = 0; i <= 22; i++)
@@ -67,11 +74,22 @@ void chker(Sim& s) {
 
   // Values that would make later steps divide by zero, index outside the arrays or ask for
   // impossible storage.
+  const std::string g1 = "START: input deck " + s.deckName + ", group 1";
   if (s.nsp < 1) throw Fatal("START: The deck must declare at least one species (nsp >= 1)!\n");
+  in_range(s.nsp, 1, MAX_SPECIES, g1, "nsp");
   if (s.nc < 1) throw Fatal("START: The system needs at least one cell (nc >= 1)!\n");
+  in_range(s.nc, 1, MAX_CELLS, g1, "nc");
+  positive(s.dt, g1, "dt");
+  positive(s.nc2p, g1, "nc2p");
+  positive(s.length, g1, "length");
+  positive(s.area, g1, "area");
+  positive(s.epsilon, g1, "epsilon");
   if (s.MAXLEN < 0) throw Fatal("START: MAXLEN can not be negative!\n");
   if (s.reflux < 0 || s.reflux > 3)
     throw Fatal("START: reflux must be 0 (absorbing), 1, 2 (reflecting) or 3 (periodic)!\n");
+  if (s.nfft1 < 0) throw Fatal("START: nfft1 can not be negative!\n");
+  if (s.ccc < 0) throw Fatal("START: ccc can not be negative!\n");
+  if (s.ccc != 0 && s.cc_step < 0) throw Fatal("START: cc_step can not be negative!\n");
   if (s.mflag < 0) throw Fatal("START: mflag can not be negative!\n");
 }
 

@@ -1,12 +1,14 @@
 // Neutral background of each gas: density and thermal-speed profiles on the nodes, from the
 // deck's analytic kind (uniform, linear towards the source, exponential from the walls) or from
 // a profile file, which is folded onto the system when it is longer.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "driver/ardun.h"
+#include "input/check.h"
 #include "input/input.h"
 #include "particles/particles.h"
 
@@ -68,19 +70,29 @@ std::vector<Point> read_profile(Sim& s, const std::string& name) {
   const std::string bad = "The neutral profile " + name +
                           " must hold its interval count and then that many points plus one "
                           "(position, density, temperature)";
-  int m = 0;
-  if (std::fscanf(f, "%d\n", &m) != 1 || m < 0) {
+  long m = 0;
+  if (std::fscanf(f, "%ld\n", &m) != 1 || m < 0) {
     std::fclose(f);
     throw Fatal(bad);
   }
   const double unit = s.dshort1 ? static_cast<double>(s.dshort * s.dx) : s.dx;
+  // points are stored as they are read, so a wrong count cannot ask for huge storage
   std::vector<Point> p;
-  for (int r = 0; r <= m; r++) {
+  for (long r = 0; r <= m; r++) {
     double x;
     float n, T;
     if (std::fscanf(f, "%lf %e %e\n", &x, &n, &T) != 3) {
       std::fclose(f);
       throw Fatal(bad);
+    }
+    const std::string where = "The neutral profile " + name + ", point " + std::to_string(r + 1);
+    try {
+      finite(x / unit, where, "position");
+      finite(n, where, "density");
+      finite(T, where, "temperature");
+    } catch (const Fatal&) {
+      std::fclose(f);
+      throw;
     }
     x /= unit;
     if (!p.empty() && !(x > p.back().x)) {
@@ -118,10 +130,12 @@ void fold(Sim& s, int k, std::vector<Point>& p) {
 // one's, and the nodes in between are interpolated linearly.
 void fill_nodes(Sim& s, int k, const std::vector<Point>& p, fvec& T) {
   const int nc = s.nc;
-  auto clamp = [nc](double x) {
-    if (!(x > 0)) return 0;
-    return x < nc ? static_cast<int>(x) : nc;
+  // the cell of a position, truncated toward zero and held within -1 .. nc + 1
+  auto cell = [nc](double x) {
+    if (!(x > -1)) return -1;
+    return x < nc + 1 ? static_cast<int>(x) : nc + 1;
   };
+  auto clamp = [nc, &cell](double x) { return std::min(std::max(cell(x), 0), nc); };
   fvec& n = s.Nneut[k];
   for (int l = 0; l <= clamp(p.front().x); l++) {
     n[l] = p.front().n;
@@ -132,7 +146,7 @@ void fill_nodes(Sim& s, int k, const std::vector<Point>& p, fvec& T) {
     T[l] = p.back().T;
   }
   for (size_t r = 1; r < p.size(); r++) {
-    const int lo = static_cast<int>(p[r - 1].x), hi = static_cast<int>(p[r].x);
+    const int lo = cell(p[r - 1].x), hi = cell(p[r].x);
     for (int l = std::max(lo + 1, 0); l <= std::min(hi, nc); l++) {
       const float w = static_cast<float>((l - p[r - 1].x) / (p[r].x - p[r - 1].x));
       n[l] = (1 - w) * p[r - 1].n + w * p[r].n;

@@ -2,9 +2,12 @@
 // the charge of a super-particle, push factors, heating, wall injection per push and the
 // rotation constants of the magnetised mover.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
 
 #include "driver/ardun.h"
+#include "input/check.h"
 #include "input/input.h"
 #include "particles/particles.h"
 
@@ -46,19 +49,25 @@ float heat_factor(Sim& s, int isp, float vspart, float ht, float L_s) {
 void diagnostic_scales(Sim& s, int isp) {
   const double Qscale = 0.5 * s.vscale * s.vscale * s.vscale * s.m[isp] * s.nc2p / s.wt[isp] /
                         s.area / s.dx;
-  const float steps = static_cast<float>(s.wt[isp] * s.nstep[isp] * s.nfft1);
-  const double Qwscale = static_cast<double>(s.nc2p * s.Escale[isp]) * 1.6022e-19 /
-                         (steps * s.dt * s.area);
+  const double energy = static_cast<double>(s.nc2p * s.Escale[isp]) * 1.6022e-19;
   if (s.slow || s.stopfl) {
+    // the integer product of the window length, formed exactly in double so that it cannot
+    // overflow
+    const double steps = static_cast<double>(s.wt[isp]) * s.nstep[isp] * s.nfft1;
     s.Qscale[isp] = static_cast<float>(Qscale);
-    s.Qwscale[isp] = static_cast<float>(Qwscale);
+    s.Qwscale[isp] = static_cast<float>(energy / (static_cast<float>(steps) * s.dt * s.area));
     s.Tscale[isp] = 2 * s.Escale[isp] / 3;
     s.emin[isp] /= s.Escale[isp];
     s.de[isp] /= s.Escale[isp];
     return;
   }
   if (s.Ef_flag || s.qtp == 3 || s.qtp == 4) s.Tscale[isp] = 2 * s.Escale[isp] / 3;
-  if (s.Ef_flag) s.Qwscale[isp] = static_cast<float>(Qwscale);
+  if (s.Ef_flag) {
+    // each factor of the window length converted to float on its own
+    const float steps = static_cast<float>(s.wt[isp]) * static_cast<float>(s.nstep[isp]) *
+                        static_cast<float>(s.nfft1);
+    s.Qwscale[isp] = static_cast<float>(energy / (steps * s.dt * s.area));
+  }
   if (s.qtp == 3) s.Qscale[isp] = static_cast<float>(Qscale);
 }
 
@@ -103,7 +112,11 @@ void rotation(Sim& s, int isp) {
     s.i_t[isp] = 0;
   } else if (s.i_t[isp] == 2 && std::fabs(qm) > 0) {
     float product = qm * s.bmag * s.dt * s.nstep[isp];
-    s.count_max[isp] = std::abs(static_cast<int>(6.283185307179586 / product));
+    // a gyration longer than the integer range is refused rather than wrapped
+    s.count_max[isp] = std::abs(
+        to_int(6.283185307179586 / product, -INT_MAX, INT_MAX,
+               "START: species " + std::to_string(isp) + ", wall mode 2",
+               "count_max (the steps of one gyration)"));
   } else {
     s.count_max[isp] = 0;
   }
@@ -122,7 +135,7 @@ void specpar(Sim& s, int isp, std::vector<float> fj0[2]) {
   if (s.bmag > 0)
     for (int w = 0; w < 2; w++)
       if (fj0[w][isp] > 0 && s.vnperpt[isp][w] != s.vnpart[isp][w])
-        throw Fatal("For magnetized particles injected at the wall T_par=T_perp\n");
+        throw Fatal("For magnetized particles injected at the wall T_par=T_perp\n", false);
   s.Escale[isp] = static_cast<float>((0.5 * s.vscale) * s.vscale * s.m[isp] / 1.6022e-19);
   diagnostic_scales(s, isp);
 

@@ -45,7 +45,7 @@ void check_active_channel(Sim& s, int isp, int k) {
   for (int w = 0; w < 2; w++) {
     if (s.sectype[isp][k] == 0) {
       if (s.Escale[isp] * s.E0[isp][k][w] < 1.0)
-        throw Fatal("Too low E0 for electron-like secondaries\n");
+        throw Fatal("Too low E0 for electron-like secondaries\n", false);
     } else if (s.sectype[isp][k] == 1) {
       s.E0[isp][k][w] = s.Escale[isp] * s.E0[isp][k][w] / s.vscale;
       s.seec[isp][k][w] = static_cast<float>(s.vscale * 1e-06 * s.seec[isp][k][w]);
@@ -53,7 +53,7 @@ void check_active_channel(Sim& s, int isp, int k) {
       char msg[96];
       std::snprintf(msg, sizeof msg,
                     "Code does not know this type of injection, check sectype for isp=%d\n", isp);
-      throw Fatal(msg);
+      throw Fatal(msg, false);  // the message ends its own line
     }
   }
 }
@@ -92,7 +92,7 @@ void srfpar(Sim& s, int isp) {
     char msg[96];
     std::snprintf(msg, sizeof msg,
                   "This type of injection is not known, check injection for isp=%d\n", isp);
-    throw Fatal(msg);
+    throw Fatal(msg, false);  // the message ends its own line
   }
   // one set of emission-speed tables serves the whole run; the sampler fills it
   if (static_cast<int>(s.parvels.size()) != s.inj_max + 1)

@@ -81,86 +81,96 @@ void rgen(Sim& s, const std::string& deckName) {
   s.InputDeck = f;
   const std::string& d = s.deckName;
 
-  read_group(f, d, "group 1 (nsp nc nc2p dt length area epsilon bmag psi)", 9,
-             "%d %d %e %e %e %e %e %e %e", &s.nsp, &s.nc, &s.nc2p, &s.dt, &s.length, &s.area,
-             &s.epsilon, &s.bmag, &s.psi);
-  int reflux = 0;
-  read_group(f, d, "group 2 (rhoback backj nfft nsmoothing MAXLEN dshort reflux)", 7,
-             "%e %e %d %d %d %e %d", &s.rhoback, &s.backj, &s.nfft, &s.nsmoothing, &s.MAXLEN,
-             &s.dshort, &reflux);
-  s.reflux = reflux;
-  read_group(f, d, "group 3 (nfft1 HISTMAX)", 2, "%d %d", &s.nfft1, &s.HISTMAX);
-  read_group(f, d, "group 4 (dde extr extl extc extq dcramped src)", 7,
-             "%e %e %e %e %e %d %c", &s.dde, &s.extr, &s.extl, &s.extc, &s.extq, &s.dcramped,
-             &s.src);
-  read_group(f, d, "group 5 (dcbias ramp acbias w0 theta0)", 5, "%e %e %e %e %e", &s.dcbias,
-             &s.ramp, &s.acbias, &s.w0, &s.theta0);
-  read_group(f, d, "group 6 (field E_y x_E)", 3, "%d %e %e", &s.field, &s.E_y, &s.x_E);
-  read_group(f, d, "group 7 (slow dwindow datstep dmpstep last_step origdmp origres)", 7,
-             "%d %d %d %d %d %d %d", &s.slow, &s.dwindow, &s.datstep, &s.dmpstep, &s.last_step,
-             &s.origdmp, &s.origres);
-  read_group(f, d, "group 8 (mflag mvstep Ef_flag T_diag poth poth)", 6,
-             "%d %d %d %d %e %e", &s.mflag, &s.mvstep, &s.Ef_flag, &s.T_diag, &s.poth[0],
-             &s.poth[1]);
-  read_group(f, d, "group 9 (stopfl dn NDP)", 3, "%d %e %d", &s.stopfl, &s.dn, &s.NDP);
+  read_group(f, d, "group 1", 9,
+             {{"nsp", s.nsp}, {"nc", s.nc}, {"nc2p", s.nc2p}, {"dt", s.dt},
+              {"length", s.length}, {"area", s.area}, {"epsilon", s.epsilon},
+              {"bmag", s.bmag}, {"psi", s.psi}});
+  read_group(f, d, "group 2", 7,
+             {{"rhoback", s.rhoback}, {"backj", s.backj}, {"nfft", s.nfft},
+              {"nsmoothing", s.nsmoothing}, {"MAXLEN", s.MAXLEN}, {"dshort", s.dshort},
+              {"reflux", s.reflux}});
+  read_group(f, d, "group 3", 2, {{"nfft1", s.nfft1}, {"HISTMAX", s.HISTMAX}});
+  read_group(f, d, "group 4", 7,
+             {{"dde", s.dde}, {"extr", s.extr}, {"extl", s.extl}, {"extc", s.extc},
+              {"extq", s.extq}, {"dcramped", s.dcramped}, {"src", s.src}});
+  read_group(f, d, "group 5", 5,
+             {{"dcbias", s.dcbias}, {"ramp", s.ramp}, {"acbias", s.acbias}, {"w0", s.w0},
+              {"theta0", s.theta0}});
+  read_group(f, d, "group 6", 3, {{"field", s.field}, {"E_y", s.E_y}, {"x_E", s.x_E}});
+  read_group(f, d, "group 7", 7,
+             {{"slow", s.slow}, {"dwindow", s.dwindow}, {"datstep", s.datstep},
+              {"dmpstep", s.dmpstep}, {"last_step", s.last_step}, {"origdmp", s.origdmp},
+              {"origres", s.origres}});
+  read_group(f, d, "group 8", 6,
+             {{"mflag", s.mflag}, {"mvstep", s.mvstep}, {"Ef_flag", s.Ef_flag},
+              {"T_diag", s.T_diag}, {"poth", s.poth[0]}, {"poth", s.poth[1]}});
+  read_group(f, d, "group 9", 3, {{"stopfl", s.stopfl}, {"dn", s.dn}, {"NDP", s.NDP}});
   if (s.NDP < 0) throw Fatal("START: NDP can not be negative!");
-  if (s.NDP != 0) {
-    s.xs_mid.assign(s.NDP, 0.0f);
-    s.xf_mid.assign(s.NDP, 0.0f);
-    for (int w = 0; w < s.NDP; w++) {
-      std::string what = "window " + std::to_string(w + 1) + " of group 9a (xs_mid xf_mid)";
-      read_group(f, d, what.c_str(), 2, "%e %e", &s.xs_mid[w], &s.xf_mid[w]);
-    }
+  // windows are stored as they are read, so a wrong count cannot ask for huge storage
+  s.xs_mid.clear();
+  s.xf_mid.clear();
+  for (int w = 0; w < s.NDP; w++) {
+    float xs = 0, xf = 0;
+    read_group(f, d, "window " + std::to_string(w + 1) + " of group 9a", 2,
+               {{"xs_mid", xs}, {"xf_mid", xf}});
+    s.xs_mid.push_back(xs);
+    s.xf_mid.push_back(xf);
   }
-  read_group(f, d, "group 10 (sourcD Src L_s nc05 ht tas tasr alpha_Six)", 8,
-             "%d %e %e %e %e %d %e %e", &s.sourcD, &s.Src, &s.L_s, &s.nc05, &s.ht, &s.tas,
-             &s.tasr, &s.alpha_Six);
+  read_group(f, d, "group 10", 8,
+             {{"sourcD", s.sourcD}, {"Src", s.Src}, {"L_s", s.L_s}, {"nc05", s.nc05},
+              {"ht", s.ht}, {"tas", s.tas}, {"tasr", s.tasr}, {"alpha_Six", s.alpha_Six}});
   // The ninth field of the second source has no effect and may be left out.
-  read_group(f, d, "group 11 (sourcD1 timed Src1 L_s1 nc051 ht1 tas1 tasr1 alpha1_Six)", 8,
-             "%d %d %e %e %e %e %d %e %e", &s.sourcD1, &s.timed, &s.Src1, &s.L_s1, &s.nc051,
-             &s.ht1, &s.tas1, &s.tasr1, &s.alpha1_Six);
-  read_group(f, d, "group 12 (ccc n_av cc_coef cc_step)", 4, "%d %e %e %d", &s.ccc, &s.n_av,
-             &s.cc_coef, &s.cc_step);
+  read_group(f, d, "group 11", 8,
+             {{"sourcD1", s.sourcD1}, {"timed", s.timed}, {"Src1", s.Src1}, {"L_s1", s.L_s1},
+              {"nc051", s.nc051}, {"ht1", s.ht1}, {"tas1", s.tas1}, {"tasr1", s.tasr1},
+              {"alpha1_Six", s.alpha1_Six}});
+  read_group(f, d, "group 12", 4,
+             {{"ccc", s.ccc}, {"n_av", s.n_av}, {"cc_coef", s.cc_coef}, {"cc_step", s.cc_step}});
   int icol[3] = {0, 0, 0};
-  read_group(f, d, "group 13 (Nnum ecollisional icolsp icolsp icolsp dshort1)", 6,
-             "%d %d %d %d %d %d", &s.Nnum, &s.ecollisional, &icol[0], &icol[1], &icol[2],
-             &s.dshort1);
+  read_group(f, d, "group 13", 6,
+             {{"Nnum", s.Nnum}, {"ecollisional", s.ecollisional}, {"icolsp", icol[0]},
+              {"icolsp", icol[1]}, {"icolsp", icol[2]}, {"dshort1", s.dshort1}});
   if (s.Nnum < 0) throw Fatal("START: Nnum can not be negative!");
 
   GasLines gas[3] = {};
   for (int k = 0; k < 3; k++) {
-    std::string what = "group " + std::to_string(14 + k) + " (gas " + std::to_string(k + 1) +
-                       ": Nneut0 mn Tneut0 n_neut_L dlabda)";
-    read_group(f, d, what.c_str(), 5, "%e %e %e %d %e", &gas[k].Nneut0, &gas[k].mn,
-               &gas[k].Tneut0, &gas[k].n_neut_L, &gas[k].dlabda);
+    GasLines& g = gas[k];
+    read_group(f, d, "group " + std::to_string(14 + k) + " (gas " + std::to_string(k + 1) + ")",
+               5,
+               {{"Nneut0", g.Nneut0}, {"mn", g.mn}, {"Tneut0", g.Tneut0},
+                {"n_neut_L", g.n_neut_L}, {"dlabda", g.dlabda}});
   }
   for (int k = 0; k < 3; k++) {
     GasLines& g = gas[k];
     const int first = 17 + 3 * k;
-    std::string gname = " (gas " + std::to_string(k + 1);
-    std::string w1 = "group " + std::to_string(first) + gname + " elastic)";
-    read_group(f, d, w1.c_str(), 5, "%d %e %e %e %e", &g.Hyd, &g.els[0], &g.els[1], &g.els[2],
-               &g.els[3]);
-    std::string w2 = "group " + std::to_string(first + 1) + gname + " excitation)";
-    read_group(f, d, w2.c_str(), 5, "%d %e %e %e %e", &g.Hydex, &g.ext[0], &g.ext[1],
-               &g.ext[2], &g.ext[3]);
-    std::string w3 = "group " + std::to_string(first + 2) + gname + " ionization)";
+    const std::string gname = " (gas " + std::to_string(k + 1);
+    read_group(f, d, "group " + std::to_string(first) + gname + " elastic)", 5,
+               {{"Hyd", g.Hyd}, {"selsmax", g.els[0]}, {"elsengy0", g.els[1]},
+                {"elsengy1", g.els[2]}, {"elsengy2", g.els[3]}});
+    read_group(f, d, "group " + std::to_string(first + 1) + gname + " excitation)", 5,
+               {{"Hydex", g.Hydex}, {"sextmax", g.ext[0]}, {"ext0", g.ext[1]},
+                {"extengy1", g.ext[2]}, {"extengy2", g.ext[3]}});
+    const std::string w3 = "group " + std::to_string(first + 2) + gname + " ionization)";
     if (k == 0)
-      read_group(f, d, w3.c_str(), 6, "%d %d %e %e %e %e", &g.Hydion, &s.efi, &g.ion[0],
-                 &g.ion[1], &g.ion[2], &g.ion[3]);
+      read_group(f, d, w3, 6,
+                 {{"Hydion", g.Hydion}, {"efi", s.efi}, {"sionmax", g.ion[0]},
+                  {"ionengy0", g.ion[1]}, {"ionengy1", g.ion[2]}, {"ionengy2", g.ion[3]}});
     else
-      read_group(f, d, w3.c_str(), 5, "%d %e %e %e %e", &g.Hydion, &g.ion[0], &g.ion[1],
-                 &g.ion[2], &g.ion[3]);
+      read_group(f, d, w3, 5,
+                 {{"Hydion", g.Hydion}, {"sionmax", g.ion[0]}, {"ionengy0", g.ion[1]},
+                  {"ionengy1", g.ion[2]}, {"ionengy2", g.ion[3]}});
   }
   // Nine ion-neutral lines: target gas k outer, ion i inner.
   PairLine pair[3][3] = {};
   for (int k = 0; k < 3; k++)
     for (int i = 0; i < 3; i++) {
       PairLine& p = pair[i][k];
-      std::string what = "group " + std::to_string(26 + 3 * k + i) + " (ion " +
-                         std::to_string(i + 1) + " on gas " + std::to_string(k + 1) + ")";
-      read_group(f, d, what.c_str(), 5, "%d %e %e %e %e", &p.HH, &p.achrgx, &p.bchrgx,
-                 &p.ascat, &p.bscat);
+      read_group(f, d,
+                 "group " + std::to_string(26 + 3 * k + i) + " (ion " + std::to_string(i + 1) +
+                     " on gas " + std::to_string(k + 1) + ")",
+                 5,
+                 {{"HH", p.HH}, {"achrgx", p.achrgx}, {"bchrgx", p.bchrgx}, {"ascat", p.ascat},
+                  {"bscat", p.bscat}});
     }
 
   // A second source alone switches the first on with zero strength.

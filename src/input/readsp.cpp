@@ -1,12 +1,16 @@
 // Species blocks of the input deck: one block per primary species, copied into its reflected
 // twin, with the thermal speeds, initial count, wall-flux scale, source shares and bins that
 // need only the block itself.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "driver/ardun.h"
+#include "input/check.h"
 #include "input/deck.h"
+#include "input/input.h"
 #include "particles/particles.h"
 
 namespace tesmo {
@@ -31,6 +35,17 @@ bool next_line(std::FILE* f, std::string& line) {
   return c != EOF || !line.empty();
 }
 
+std::string group_name(int isp, int g) {
+  return "species " + std::to_string(isp) + " group " + std::to_string(g);
+}
+
+// A group of five: amount, two temperatures [eV], two drifts [m/s].
+void read_dist(Sim& s, const std::string& what, const char* amount, Dist& g) {
+  read_group(s.InputDeck, s.deckName, what, 5,
+             {{amount, g.amount}, {"Tpar", g.Tpar}, {"Tperp", g.Tperp}, {"vpar", g.vpar},
+              {"vperp", g.vperp}});
+}
+
 // The second-source line: the first line (from the rest of group 5's line on) that starts with
 // five numbers sets all five; the first that starts with four keeps the first source's share.
 Dist second_source_line(Sim& s, int isp, float share0) {
@@ -39,42 +54,49 @@ Dist second_source_line(Sim& s, int isp, float share0) {
     Dist d;
     int n = std::sscanf(line.c_str(), "%e %e %e %e %e", &d.amount, &d.Tpar, &d.Tperp, &d.vpar,
                         &d.vperp);
-    if (n == 5) return d;
-    n = std::sscanf(line.c_str(), "%e %e %e %e", &d.Tpar, &d.Tperp, &d.vpar, &d.vperp);
-    if (n == 4) {
+    if (n != 5) {
+      n = std::sscanf(line.c_str(), "%e %e %e %e", &d.Tpar, &d.Tperp, &d.vpar, &d.vperp);
       d.amount = share0;
+    }
+    if (n == 4 || n == 5) {
+      const std::string where = "START: input deck " + s.deckName + ", " + group_name(isp, 6);
+      for (auto [v, name] : {std::pair{d.amount, "share"}, {d.Tpar, "Tpar"},
+                             {d.Tperp, "Tperp"}, {d.vpar, "vpar"}, {d.vperp, "vperp"}})
+        finite(v, where, name);
       return d;
     }
   }
-  throw Fatal("START: input deck " + s.deckName + " ended while looking for the second-source "
-              "line of species " + std::to_string(isp));
-}
-
-std::string group_name(int isp, int g, const char* what) {
-  return "species " + std::to_string(isp) + " group " + std::to_string(g) + " (" + what + ")";
+  throw Fatal("START: input deck " + s.deckName + " ended while reading " + group_name(isp, 6) +
+              " (share Tpar Tperp vpar vperp)");
 }
 
 // One secondary channel k: groups 8k and 9k.
 void read_channel(Sim& s, int isp, int k, bool first) {
   std::FILE* f = s.InputDeck;
-  int n = 0;
+  const std::string ch = " (channel " + std::to_string(k) + ")";
+  int* secsp = &s.secsp[isp][k];
+  int* sectype = &s.sectype[isp][k];
+  float* seec = s.seec[isp][k].data();
+  float* Ew = s.Ew[isp][k].data();
   if (first) {
-    read_group(f, s.deckName, group_name(isp, 8, "Nsec secsp sectype seec Ew").c_str(), 7,
-               "%d %d %d %e %e %e %e", &n, &s.secsp[isp][k], &s.sectype[isp][k],
-               &s.seec[isp][k][0], &s.seec[isp][k][1], &s.Ew[isp][k][0], &s.Ew[isp][k][1]);
+    int n = 0;
+    read_group(f, s.deckName, group_name(isp, 8) + ch, 7,
+               {{"Nsec", n}, {"secsp", *secsp}, {"sectype", *sectype}, {"seec", seec[0]},
+                {"seec", seec[1]}, {"Ew", Ew[0]}, {"Ew", Ew[1]}});
     if (n > 3) throw Fatal("Too many types of secondaries (Nsec)\n");
     if (n < 0) throw Fatal("Negative number of types of secondaries (Nsec)\n");
     s.Nsec[isp] = n;
   } else {
-    std::string what = "secondary channel " + std::to_string(k) + ": secsp sectype seec Ew";
-    read_group(f, s.deckName, group_name(isp, 8, what.c_str()).c_str(), 6, "%d %d %e %e %e %e",
-               &s.secsp[isp][k], &s.sectype[isp][k], &s.seec[isp][k][0], &s.seec[isp][k][1],
-               &s.Ew[isp][k][0], &s.Ew[isp][k][1]);
+    read_group(f, s.deckName, group_name(isp, 8) + ch, 6,
+               {{"secsp", *secsp}, {"sectype", *sectype}, {"seec", seec[0]}, {"seec", seec[1]},
+                {"Ew", Ew[0]}, {"Ew", Ew[1]}});
   }
-  std::string what = "secondary channel " + std::to_string(k) + ": E0 injtype Tseec";
-  read_group(f, s.deckName, group_name(isp, 9, what.c_str()).c_str(), 6, "%e %e %d %d %e %e",
-             &s.E0[isp][k][0], &s.E0[isp][k][1], &s.injtype[isp][k][0], &s.injtype[isp][k][1],
-             &s.Tseec[isp][k][0], &s.Tseec[isp][k][1]);
+  float* E0 = s.E0[isp][k].data();
+  float* Tseec = s.Tseec[isp][k].data();
+  int* injtype = s.injtype[isp][k].data();
+  read_group(f, s.deckName, group_name(isp, 9) + ch, 6,
+             {{"E0", E0[0]}, {"E0", E0[1]}, {"injtype", injtype[0]}, {"injtype", injtype[1]},
+              {"Tseec", Tseec[0]}, {"Tseec", Tseec[1]}});
 }
 
 // Channel checks, 0-based species numbers and emission speeds [m/s] of species isp.
@@ -134,30 +156,29 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
   std::FILE* f = s.InputDeck;
   const std::string& d = s.deckName;
 
-  read_group(f, d, group_name(isp, 1, "q m nstep wt ht_sp").c_str(), 5, "%e %e %d %d %d",
-             &s.q[isp], &s.m[isp], &s.nstep[isp], &s.wt[isp], &s.ht_sp[isp]);
+  read_group(f, d, group_name(isp, 1), 5,
+             {{"q", s.q[isp]}, {"m", s.m[isp]}, {"nstep", s.nstep[isp]}, {"wt", s.wt[isp]},
+              {"ht_sp", s.ht_sp[isp]}});
   if (s.nstep[isp] < 1)
     throw Fatal("START: nstep of species " + std::to_string(isp) + " must be at least 1");
   if (s.wt[isp] < 1)
     throw Fatal("START: wt of species " + std::to_string(isp) + " must be at least 1");
+  positive(s.m[isp], "START: input deck " + d + ", " + group_name(isp, 1), "m");
   Dist load, left, right, src0;
-  const char* dist5 = "%e %e %e %e %e";
-  read_group(f, d, group_name(isp, 2, "initial load").c_str(), 5, dist5, &load.amount,
-             &load.Tpar, &load.Tperp, &load.vpar, &load.vperp);
-  read_group(f, d, group_name(isp, 3, "left-wall injection").c_str(), 5, dist5, &left.amount,
-             &left.Tpar, &left.Tperp, &left.vpar, &left.vperp);
-  read_group(f, d, group_name(isp, 4, "right-wall injection and wall mode").c_str(), 6,
-             "%e %e %e %e %e %d", &right.amount, &right.Tpar, &right.Tperp, &right.vpar,
-             &right.vperp, &s.i_t[isp]);
-  read_group(f, d, group_name(isp, 5, "first source").c_str(), 5, dist5, &src0.amount,
-             &src0.Tpar, &src0.Tperp, &src0.vpar, &src0.vperp);
+  read_dist(s, group_name(isp, 2), "density", load);
+  read_dist(s, group_name(isp, 3), "flux", left);
+  read_group(f, d, group_name(isp, 4), 6,
+             {{"flux", right.amount}, {"Tpar", right.Tpar}, {"Tperp", right.Tperp},
+              {"vpar", right.vpar}, {"vperp", right.vperp}, {"i_t", s.i_t[isp]}});
+  read_dist(s, group_name(isp, 5), "share", src0);
   Dist src1 = second_source_line(s, isp, src0.amount);
   int ebins = 0, vbins = 0;
   float Emin = 0, Emax = 0, vxmin = 0, vxmax = 0;
-  read_group(f, d, group_name(isp, 7, "bins and reflection").c_str(), 10,
-             "%d %e %e %d %e %e %e %e %e %e", &ebins, &Emin, &Emax, &vbins, &vxmin, &vxmax,
-             &s.gridref_l0[isp], &s.gridref_lsramp[isp], &s.gridref_r0[isp],
-             &s.gridref_rsramp[isp]);
+  read_group(f, d, group_name(isp, 7), 10,
+             {{"ebins", ebins}, {"Emin", Emin}, {"Emax", Emax}, {"vbins", vbins},
+              {"vxmin", vxmin}, {"vxmax", vxmax}, {"gridref_l0", s.gridref_l0[isp]},
+              {"gridref_lsramp", s.gridref_lsramp[isp]}, {"gridref_r0", s.gridref_r0[isp]},
+              {"gridref_rsramp", s.gridref_rsramp[isp]}});
   read_channel(s, isp, 0, true);
   for (int k = 1; k < s.Nsec[isp]; k++) read_channel(s, isp, k, false);
 
@@ -179,8 +200,12 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
 
   // the twin is loaded with the same count: the deck density once in each
   float product = s.wt[isp] * s.area * s.length * load.amount / s.nc2p;
-  initnp[isp] = initnp[vsp] = static_cast<int>(product + 0.5);
-  s.Fscale[isp] = s.nc2p / (s.wt[isp] * s.dt * (s.nfft1 * s.nstep[isp]) * s.area);
+  initnp[isp] = initnp[vsp] =
+      to_int(product + 0.5, 0, INT_MAX, "START: input deck " + d + ", " + group_name(isp, 2),
+             "initial particle count wt*area*length*density/nc2p");
+  // the integer product nfft1*nstep in 64 bits, so that it cannot overflow
+  const float window = static_cast<float>(static_cast<long long>(s.nfft1) * s.nstep[isp]);
+  s.Fscale[isp] = s.nc2p / (s.wt[isp] * s.dt * window * s.area);
   convert_channels(s, isp);
 
   if (s.sourcD == 0 && s.ccc != 0) {

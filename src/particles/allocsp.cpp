@@ -1,5 +1,8 @@
 // Storage of the run, created once with its final sizes right after the derived parameters;
 // the species count is doubled here to give every species its twin for reflected particles.
+#include <unistd.h>
+
+#include <cstdio>
 #include <new>
 
 #include "driver/ardun.h"
@@ -126,6 +129,17 @@ void diagnostic_arrays(Sim& s) {
   }
 }
 
+// Bytes the arrays created here will take, from the doubled species count n.
+double storage_bytes(const Sim& s, int n) {
+  const double f = sizeof(float), ng = s.ng, H = s.HISTMAX;
+  const double per_particle = sizeof(double) + 3 * f + sizeof(int) + (s.slow || s.dwindow ? f : 0);
+  double per_species = 2.0 * TABLE * f            // injection velocity tables
+                       + s.MAXLEN * per_particle  // particle arrays
+                       + 24 * ng * f              // node families
+                       + 16 * H * f;              // histories
+  return n * per_species + 3.0 * TABLE * f + 16 * ng * f + 8.0 * s.nfft * f + 4 * H * f;
+}
+
 void particle_arrays(Sim& s) {
   const int n = s.nsp;
   try {
@@ -140,7 +154,22 @@ void particle_arrays(Sim& s) {
 
 }  // namespace
 
+void check_storage(const Sim& s, double bytes) {
+  double limit = s.storage_limit;
+  if (!(limit > 0))
+    limit = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+  if (bytes <= limit) return;
+  const double GiB = 1024.0 * 1024.0 * 1024.0;
+  char msg[256];
+  std::snprintf(msg, sizeof msg,
+                "START: the arrays of this run would take %.3g GiB, more than the %.3g GiB "
+                "available (check nsp, nc, MAXLEN, nfft, HISTMAX and the bins)",
+                bytes / GiB, limit / GiB);
+  throw Fatal(msg);
+}
+
 void alsp(Sim& s) {
+  check_storage(s, storage_bytes(s, 2 * s.nsp));
   s.x_array.resize(s.ng);
   for (int j = 0; j < s.ng; j++) s.x_array[j] = j * s.dx;
   s.nsp = 2 * s.nsp;  // every species gets a twin for its reflected particles

@@ -9,6 +9,10 @@ namespace tesmo {
 
 void dfa(Sim& s) {
   const int n = s.nsp;
+  double bytes = 0;
+  for (int isp = 0; isp < n; isp++)
+    bytes += (5.0 + 3.0 * s.NDP) * s.nbin[isp] + (1.0 + 3.0 * s.NDP) * s.nbin_fvx[isp];
+  check_storage(s, bytes * sizeof(float));
   s.fe.resize(n);
   s.feR.resize(n);
   s.ftheta.resize(n);

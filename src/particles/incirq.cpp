@@ -35,7 +35,8 @@ void incirq(Sim& s) {
     s.bcptr = bc4;
     s.circuitptr = circuit4;
     s.nstrt = 0;
-    double g = 2.25 * s.extl / (static_cast<double>(s.dt) * s.dt) + 1.5 * s.extr / s.dt + 1 / s.extc;
+    double g = 2.25 * s.extl / (static_cast<double>(s.dt) * s.dt) + 1.5 * s.extr / s.dt +
+               1.0 / s.extc;
     s.b0 = -(s.dx / (static_cast<float>(g) * s.area * s.epsilon) + 1);
     s.cappa = 0;
   }

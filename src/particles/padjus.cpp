@@ -69,11 +69,15 @@ void wall_hit(Sim& s, int isp, int i, int k) {
   if (emits) surfphys(s, isp, sigmd, E, k);
 }
 
+// In wall mode 2 the particle moved into a freed slot keeps its count of pushes outside the
+// right wall; without it, a particle gyrating outside would be counted at that wall again.
+inline int keeps_c_omt(const Sim& s, int isp) { return s.i_t[isp] == 2 ? 1 : 0; }
+
 // A reflected particle of a primary species continues as a particle of its twin.
 void to_twin(Sim& s, int isp, int i) {
   if (isp >= s.nsp / 2) return;
   copyParticleSpecies(s, isp, i);
-  moveLastParticle(s, isp, i, 0);
+  moveLastParticle(s, isp, i, keeps_c_omt(s, isp));
 }
 
 // The particle at slot i is beyond the right wall; *i moves on only for a gyrating particle.
@@ -115,7 +119,7 @@ void left_wall(Sim& s, int isp, int i) {
   }
   if (s.reflux == 0 && frand(s) > s.gridref_l[isp]) {
     s.jwall[isp] += s.q[isp];
-    moveLastParticle(s, isp, i, 0);
+    moveLastParticle(s, isp, i, keeps_c_omt(s, isp));
     return;
   }
   s.x[isp][i] = -s.x[isp][i];

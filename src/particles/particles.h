@@ -8,6 +8,8 @@ namespace tesmo {
 struct Sim;
 
 void alsp(Sim& s);     // allocate storage; doubles nsp for the reflected twins
+// Refuses a run whose arrays would take more than the machine's memory (or Sim::storage_limit).
+void check_storage(const Sim& s, double bytes);
 void dfa(Sim& s);      // distribution-function storage of full-diagnostics runs
 void memfree(Sim& s);  // release what only the load needed
 void incirq(Sim& s);   // choose the wall and circuit model
@@ -23,10 +25,5 @@ void copyParticleSpecies(Sim& s, int isp, int src);  // append particle src to t
 void reinj(Sim& s, int* j, int iisp, int* inp);
 // Full-diagnostics record of a wall hit: energy dum, secant sigmd (0 at the right wall).
 void walld(Sim& s, int iisp, float dum, float sigmd, int k);
-
-// Species blocks and their derived constants (read from the open deck).
-void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int isp);
-void specpar(Sim& s, int isp, std::vector<float> fj0[2]);
-void neutinp(Sim& s);  // neutral background profiles
 
 }  // namespace tesmo

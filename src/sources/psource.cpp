@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/ardun.h"
+#include "input/check.h"
 #include "particles/particles.h"
 #include "random/distfunc.h"
 #include "sources/sources.h"
@@ -121,26 +122,32 @@ void read_time_table(Sim& s) {
   const std::string bad = "The source time table " + s.dargv4 +
                           " must hold a row count of at least 1 and as many rows of time and "
                           "factor";
-  int nrow = 0;
-  if (std::fscanf(f, "%d\n", &nrow) != 1 || nrow < 1) {
+  long nrow = 0;
+  if (std::fscanf(f, "%ld\n", &nrow) != 1 || nrow < 1 || nrow > 1000000000L) {
     std::fclose(f);
     throw Fatal(bad);
   }
   // rows are stored as they are read, so a wrong row count cannot ask for huge storage
   s.tsrc.clear();
   s.hfsrc.clear();
-  for (int r = 0; r < nrow; r++) {
+  for (long r = 0; r < nrow; r++) {
     float tr, hr;
     if (std::fscanf(f, "%e %e\n", &tr, &hr) != 2) {
       std::fclose(f);
       throw Fatal(bad);
+    }
+    if (!std::isfinite(tr) || !std::isfinite(hr)) {
+      std::fclose(f);
+      const std::string where = "The source time table " + s.dargv4 + ", row " + std::to_string(r + 1);
+      finite(tr, where, "time");
+      finite(hr, where, "factor");
     }
     const float steps = s.dshort != 0 ? (tr / s.dt) / s.dshort : tr / s.dt;
     s.tsrc.push_back(to_step(steps));
     s.hfsrc.push_back(hr);
   }
   std::fclose(f);
-  s.srctab.nrow = nrow;
+  s.srctab.nrow = static_cast<int>(nrow);
   s.srctab.j = 0;
 }
 
@@ -159,12 +166,13 @@ float t_src(Sim& s, int iisp) {
   const int n = t.nrow, step = s.tstep;
   while (t.j < n && ts[t.j] < step) t.j++;
   const int j = t.j;
+  // step differences in 64 bits: the clamped table steps may lie 4e9 apart
+  auto diff = [](int a, int b) { return static_cast<float>(static_cast<long long>(a) - b); };
   if (j == 0)  // from 1 at step 0 to the first row's factor
-    t.factor = (step * hf[0] + static_cast<float>(ts[0] - step)) / static_cast<float>(ts[0]);
+    t.factor = (step * hf[0] + diff(ts[0], step)) / static_cast<float>(ts[0]);
   else if (j < n)
-    t.factor = (static_cast<float>(step - ts[j - 1]) * hf[j] +
-                hf[j - 1] * static_cast<float>(ts[j] - step)) /
-               static_cast<float>(ts[j] - ts[j - 1]);
+    t.factor = (diff(step, ts[j - 1]) * hf[j] + hf[j - 1] * diff(ts[j], step)) /
+               diff(ts[j], ts[j - 1]);
   else
     t.factor = hf[n - 1];
   return t.factor;

@@ -24,11 +24,11 @@ TEST(Names, TemplatesFollowTheOutputMode) {
     s.origdmp = c.origdmp;
     build_names(s, "run.inp");
     SCOPED_TRACE(c.origdmp);
-    EXPECT_EQ(fill_name(s.dargv, 1), c.dmp);
-    EXPECT_EQ(fill_name(s.dargv1, 1, "block1"), c.block);
-    EXPECT_EQ(fill_name(s.dargv1a, 1), c.all);
-    EXPECT_EQ(fill_name(s.dargv6, 2, 1), c.ph);
-    EXPECT_EQ(fill_name(s.dargv7, 2), c.phall);
+    EXPECT_EQ(dump_name(s, 1), c.dmp);
+    EXPECT_EQ(block_name(s, 1, "block1"), c.block);
+    EXPECT_EQ(all_name(s, 1), c.all);
+    EXPECT_EQ(phase_name(s, 2, 1), c.ph);
+    EXPECT_EQ(phase_all_name(s, 2), c.phall);
     EXPECT_EQ(s.dargv2, "run.inp");
     EXPECT_EQ(s.dargv4, "run.inp.src");
     EXPECT_EQ(s.dargv5, "run.inp.pot");
@@ -39,8 +39,8 @@ TEST(Names, PercentInTheDeckNameIsKeptLiterally) {
   Sim s;
   s.origdmp = 3;
   build_names(s, "dir/a%d%s.inp");
-  EXPECT_EQ(fill_name(s.dargv, 7), "dir/a%d%s.inp-000007.dmp");
-  EXPECT_EQ(fill_name(s.dargv6, 1, 7), "dir/a%d%s.inp-sp01-000007-ph_space.dat");
+  EXPECT_EQ(dump_name(s, 7), "dir/a%d%s.inp-000007.dmp");
+  EXPECT_EQ(phase_name(s, 1, 7), "dir/a%d%s.inp-sp01-000007-ph_space.dat");
   EXPECT_EQ(s.dargv2, "dir/a%d%s.inp");
 }
 
@@ -48,7 +48,7 @@ TEST(Names, LongNamesHaveNoLimit) {
   Sim s;
   std::string stem(300, 'x');
   build_names(s, stem);
-  EXPECT_EQ(fill_name(s.dargv, 0), stem + ".dmp");
+  EXPECT_EQ(dump_name(s, 0), stem + ".dmp");
 }
 
 TEST(Driver, DotInterval) {

@@ -113,15 +113,41 @@ TEST_F(DeckTest, ReaderServesAnyStream) {
   std::FILE* f = std::fopen(path.c_str(), "r");
   int a = 0;
   float b = 0;
-  read_group(f, path, "pair", 2, "%d %e", &a, &b);
+  read_group(f, path, "pair", 2, {{"a", a}, {"b", b}});
   EXPECT_EQ(a, 1);
   EXPECT_FLOAT_EQ(b, 2.5f);
-  read_group(f, path, "pair", 2, "%d %e", &a, &b);
+  read_group(f, path, "pair", 2, {{"a", a}, {"b", b}});
   EXPECT_EQ(a, 3);
   EXPECT_FLOAT_EQ(b, 4.5f);
-  EXPECT_NE(fatal_message([&] { read_group(f, path, "pair", 2, "%d %e", &a, &b); }),
-            "no failure");
+  EXPECT_EQ(fatal_message([&] { read_group(f, path, "pair", 2, {{"a", a}, {"b", b}}); }),
+            "START: input deck " + path + " ended while reading pair (a b)");
   std::fclose(f);
+}
+
+// Numbers that the reading rule converts but no field can hold are refused, naming the deck,
+// the group and the field.
+TEST_F(DeckTest, ReaderRefusesNonFiniteRealsAndIntegersOutOfRange) {
+  struct {
+    const char* text;
+    const char* message;  // after "START: input deck <path>, pair: "
+  } cases[] = {
+      {"1 nan", "b is not a finite number"},
+      {"1 -inf", "b is not a finite number"},
+      {"1 INFINITY", "b is not a finite number"},
+      {"1 1e39", "b is not a finite number"},  // beyond single precision
+      {"4294967297 1", "a = 4294967297 is outside -2147483648 to 2147483647"},
+      {"-2147483649 1", "a = -2147483649 is outside -2147483648 to 2147483647"},
+  };
+  for (const auto& c : cases) {
+    std::string path = write("g.txt", c.text);
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    int a = 0;
+    float b = 0;
+    EXPECT_EQ(fatal_message([&] { read_group(f, path, "pair", 2, {{"a", a}, {"b", b}}); }),
+              "START: input deck " + path + ", pair: " + c.message)
+        << c.text;
+    std::fclose(f);
+  }
 }
 
 // ---------- the checks ----------

@@ -109,11 +109,11 @@ TEST_F(DeckTest, SpeciesBlockRefusals) {
        "START: wt of species 0 must be at least 1"},
       {{}, species_block() + "1.6022e-19 1.6726e-27 1 1 0\n1e14 1 1 0 0\n0 0 0\n",
        "START: input deck " + std::string("DIR") + "/deck.inp ended while reading species 1 "
-       "group 3 (left-wall injection)"},
+       "group 3 (flux Tpar Tperp vpar vperp)"},
       {{}, species_block() + "1.6022e-19 1.6726e-27 1 1 0\n1e14 1 1 0 0\n0 0 0 0 0\n"
            "0 0 0 0 0 0\n0 1 1 0 0\nonly words\n",
-       "START: input deck DIR/deck.inp ended while looking for the second-source line of "
-       "species 1"},
+       "START: input deck DIR/deck.inp ended while reading species 1 group 6 (share Tpar Tperp "
+       "vpar vperp)"},
       {{{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.1 0.0"}},
        species_block({{3, "1e20 1.0 2.0 0.0 0.0"}}) + ion,
        "For magnetized particles injected at the wall T_par=T_perp\n"},

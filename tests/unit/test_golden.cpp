@@ -1,0 +1,118 @@
+// Golden regression: small decks run in-process for a fixed number of steps; a checksum of the
+// particle arrays and the potential must match the stored value bit for bit. A change that is
+// meant to alter results updates the stored value in the same commit and says why.
+//
+// Both compilers (g++ for the optimised suite, clang for the sanitizer suite) give the same
+// values: the arithmetic is IEEE single and double precision without contraction, and the
+// mathematical functions come from the same C library.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "deck_fixture.h"
+#include "fields/fields.h"
+#include "particles/mover.h"
+
+namespace tesmo::testing {
+
+namespace {
+
+// FNV-1a over the bytes of the counts, the positions and velocities in use, and the potential.
+struct Checksum {
+  std::uint64_t h = 1469598103934665603ull;
+  void add(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  }
+};
+
+std::uint64_t state_checksum(const Sim& s) {
+  Checksum c;
+  for (int isp = 0; isp < s.nsp; isp++) {
+    const size_t n = static_cast<size_t>(s.np[isp]);
+    c.add(&s.np[isp], sizeof(int));
+    c.add(s.x[isp].data(), n * sizeof(double));
+    c.add(s.vx[isp].data(), n * sizeof(float));
+    c.add(s.vy[isp].data(), n * sizeof(float));
+    c.add(s.vz[isp].data(), n * sizeof(float));
+  }
+  c.add(s.phi.data(), s.phi.size() * sizeof(float));
+  return c.h;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A magnetised plasma in a series R-L-C circuit with an ac drive: oblique field with a
+// transverse field near the walls, electrons gyrating outside the right wall (wall mode 2),
+// protons injected from the left wall, a reflecting probability at each wall.
+std::string magnetised_deck() {
+  std::string e = species_block({{2, "2e15 2.0 2.0 0.0 0.0"},
+                                 {4, "0.0 0.0 0.0 0.0 0.0 2"},
+                                 {7, "10 0.0 10.0 10 -1e6 1e6 0.2 0 0.1 0"}});
+  std::string p = species_block({{2, "2e15 1.0 1.0 0.0 0.0"},
+                                 {3, "1e20 0.5 0.5 1e4 0.0"},
+                                 {7, "10 0.0 10.0 10 -1e4 1e4 0.3 0 0 0"}},
+                                true);
+  return make_deck({{1, "2 40 1e6 5e-11 0.01 1e-4 1.0 0.05 20"},
+                    {2, "0.0 0.0 16 0 8000 0.0 0"},
+                    {4, "0.0 50.0 1e-7 1e-9 0.0 0 V"},
+                    {5, "0.0 0.0 5.0 1e8 0.0"},
+                    {6, "1 2000.0 0.001"},
+                    {7, "0 0 0 0 1000 0 0"}},
+                   e + p);
+}
+
+struct GoldenCase {
+  const char* name;
+  std::string deck;
+  int steps;
+  MoverFn mover;  // what the deck exercises
+  BcFn bc;
+  std::uint64_t expected;
+};
+
+}  // namespace
+
+class Golden : public DeckTest {
+ protected:
+  std::uint64_t run_steps(const std::string& text, int steps) {
+    std::string path = write("golden.inp", text);
+    char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+    sim = std::make_unique<Sim>();
+    prepare_run(*sim, 2, argv);
+    for (int i = 0; i < steps; i++) EXPECT_FALSE(cycle_step(*sim)) << "ended at step " << i;
+    return state_checksum(*sim);
+  }
+};
+
+TEST_F(Golden, ChecksumsOfSmallRuns) {
+  const GoldenCase cases[] = {
+      {"bench deck", file_text(TESMO_SOURCE_DIR "/bench/bench.inp"), 20, move1, bc1,
+       0x15554c93b5f91a03ull},
+      {"magnetised deck in an R-L-C circuit", magnetised_deck(), 200, movebe, bc4,
+       0xca649d373d995cf4ull},
+      {"source-sustained plasma deck", file_text(TESMO_SOURCE_DIR "/examples/plasma.inp"), 60,
+       move1, bc1, 0xd8801acd25f739d8ull},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.deck.empty());
+    const std::uint64_t got = run_steps(c.deck, c.steps);
+    EXPECT_EQ(sim->move_p, c.mover);
+    EXPECT_EQ(sim->bcptr, c.bc);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%016" PRIx64, got);
+    EXPECT_EQ(got, c.expected) << c.name << ": " << hex;
+  }
+}
+
+}  // namespace tesmo::testing
