@@ -51,13 +51,53 @@ inline Rotation rotation_of(const Sim& s, int isp) {
   return {s.tx[isp], s.tz[isp], s.sx[isp], s.sz[isp], s.tkv[isp]};
 }
 
-// The Boris rotation about B; `kick` is the second half kick along x (0 for pure gyration).
-inline void rotate(const Rotation& r, float& vx, float& vy, float& vz, float kick) {
-  const float vyold = vy;
-  vy = vz * r.sx + (r.tkv * vyold - vx * r.sz);
-  const float sum = vy + vyold;
-  vx = r.tz * sum + kick + vx;
-  vz += -r.tx * sum;
+// What one push applies besides streaming: the field kick along x (two half kicks around the
+// rotation when there is a magnetic field), the Boris rotation about B, and the transverse
+// kick of E_y (two half kicks around the rotation).
+enum Apply : unsigned { Stream = 0, FieldKick = 1, MagneticRotation = 2, TransverseKick = 4 };
+
+// The one push loop; the compiler builds one copy per combination, so a push tests nothing
+// per particle that the configuration has fixed.
+template <unsigned A>
+void push(Sim& s) {
+  constexpr bool field = A & FieldKick, rotation = A & MagneticRotation,
+                 transverse = A & TransverseKick;
+  if constexpr (field) sum_field(s);
+  const double xnc = s.xnc;
+  for (int isp = 0; isp < s.nsp; isp++) {
+    if (!s.dinj[isp]) continue;
+    const float* a = nullptr;
+    if constexpr (field) {
+      acceleration_table(s, isp);
+      a = s.accel.data();
+    }
+    Rotation r{};
+    if constexpr (rotation) r = rotation_of(s, isp);
+    double* x = s.x[isp].data();
+    float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
+    const float n = static_cast<float>(s.nstep[isp]);
+    for (int i = s.np[isp] - 1; i >= 0; i--) {
+      float kick = 0, etemp = 0;
+      if constexpr (transverse) etemp = transverse_kick(s, isp, x[i]);
+      if constexpr (field) {
+        kick = interpolate(a, x[i], xnc);
+        vx[i] += kick;
+      }
+      if constexpr (transverse) vy[i] += etemp;
+      if constexpr (rotation) {
+        const float vyold = vy[i];
+        vy[i] = vz[i] * r.sx + (r.tkv * vyold - vx[i] * r.sz);
+        const float sum = vy[i] + vyold;
+        if constexpr (field)
+          vx[i] = r.tz * sum + kick + vx[i];  // the second half kick
+        else
+          vx[i] += r.tz * sum;
+        vz[i] += -r.tx * sum;
+      }
+      if constexpr (transverse) vy[i] += etemp;
+      x[i] += n * vx[i];
+    }
+  }
 }
 
 }  // namespace
@@ -68,92 +108,10 @@ float transverse_kick(const Sim& s, int isp, double x) {
   return s.Ey[isp];
 }
 
-void move0(Sim& s) {
-  for (int isp = 0; isp < s.nsp; isp++) {
-    if (!s.dinj[isp]) continue;
-    double* x = s.x[isp].data();
-    const float* vx = s.vx[isp].data();
-    const float n = static_cast<float>(s.nstep[isp]);
-    for (int i = s.np[isp] - 1; i >= 0; i--) x[i] += n * vx[i];
-  }
-}
-
-void move1(Sim& s) {
-  sum_field(s);
-  const double xnc = s.xnc;
-  for (int isp = 0; isp < s.nsp; isp++) {
-    if (!s.dinj[isp]) continue;
-    acceleration_table(s, isp);
-    const float* a = s.accel.data();
-    double* x = s.x[isp].data();
-    float* vx = s.vx[isp].data();
-    const float n = static_cast<float>(s.nstep[isp]);
-    for (int i = s.np[isp] - 1; i >= 0; i--) {
-      vx[i] += interpolate(a, x[i], xnc);
-      x[i] += n * vx[i];
-    }
-  }
-}
-
-void moveb0(Sim& s) {
-  for (int isp = 0; isp < s.nsp; isp++) {
-    if (!s.dinj[isp]) continue;
-    const Rotation r = rotation_of(s, isp);
-    double* x = s.x[isp].data();
-    float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
-    const float n = static_cast<float>(s.nstep[isp]);
-    for (int i = s.np[isp] - 1; i >= 0; i--) {
-      const float vyold = vy[i];
-      vy[i] = vz[i] * r.sx + (r.tkv * vyold - vx[i] * r.sz);
-      const float sum = vy[i] + vyold;
-      vx[i] += r.tz * sum;
-      vz[i] += -r.tx * sum;
-      x[i] += n * vx[i];
-    }
-  }
-}
-
-void moveb(Sim& s) {
-  sum_field(s);
-  const double xnc = s.xnc;
-  for (int isp = 0; isp < s.nsp; isp++) {
-    if (!s.dinj[isp]) continue;
-    acceleration_table(s, isp);
-    const float* a = s.accel.data();
-    const Rotation r = rotation_of(s, isp);
-    double* x = s.x[isp].data();
-    float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
-    const float n = static_cast<float>(s.nstep[isp]);
-    for (int i = s.np[isp] - 1; i >= 0; i--) {
-      const float atemp = interpolate(a, x[i], xnc);
-      vx[i] += atemp;  // two half kicks around the rotation
-      rotate(r, vx[i], vy[i], vz[i], atemp);
-      x[i] += n * vx[i];
-    }
-  }
-}
-
-void movebe(Sim& s) {
-  sum_field(s);
-  const double xnc = s.xnc;
-  for (int isp = 0; isp < s.nsp; isp++) {
-    if (!s.dinj[isp]) continue;
-    acceleration_table(s, isp);
-    const float* a = s.accel.data();
-    const Rotation r = rotation_of(s, isp);
-    double* x = s.x[isp].data();
-    float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
-    const float n = static_cast<float>(s.nstep[isp]);
-    for (int i = s.np[isp] - 1; i >= 0; i--) {
-      const float etemp = transverse_kick(s, isp, x[i]);
-      const float atemp = interpolate(a, x[i], xnc);
-      vx[i] += atemp;
-      vy[i] += etemp;
-      rotate(r, vx[i], vy[i], vz[i], atemp);
-      vy[i] += etemp;
-      x[i] += n * vx[i];
-    }
-  }
-}
+void move0(Sim& s) { push<Stream>(s); }
+void move1(Sim& s) { push<FieldKick>(s); }
+void moveb0(Sim& s) { push<MagneticRotation>(s); }
+void moveb(Sim& s) { push<FieldKick | MagneticRotation>(s); }
+void movebe(Sim& s) { push<FieldKick | MagneticRotation | TransverseKick>(s); }
 
 }  // namespace tesmo

@@ -54,7 +54,7 @@ std::string file_text(const std::string& path) {
 // A magnetised plasma in a series R-L-C circuit with an ac drive: oblique field with a
 // transverse field near the walls, electrons gyrating outside the right wall (wall mode 2),
 // protons injected from the left wall, a reflecting probability at each wall.
-std::string magnetised_deck() {
+std::string magnetised_deck(const char* g6 = "1 2000.0 0.001") {
   std::string e = species_block({{2, "2e15 2.0 2.0 0.0 0.0"},
                                  {4, "0.0 0.0 0.0 0.0 0.0 2"},
                                  {7, "10 0.0 10.0 10 -1e6 1e6 0.2 0 0.1 0"}});
@@ -66,7 +66,7 @@ std::string magnetised_deck() {
                     {2, "0.0 0.0 16 0 8000 0.0 0"},
                     {4, "0.0 50.0 1e-7 1e-9 0.0 0 V"},
                     {5, "0.0 0.0 5.0 1e8 0.0"},
-                    {6, "1 2000.0 0.001"},
+                    {6, g6},
                     {7, "0 0 0 0 1000 0 0"}},
                    e + p);
 }
@@ -100,6 +100,8 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
        0x15554c93b5f91a03ull},
       {"magnetised deck in an R-L-C circuit", magnetised_deck(), 200, movebe, bc4,
        0xca649d373d995cf4ull},
+      {"the same without the transverse field", magnetised_deck("1 0.0 0.0"), 200, moveb, bc4,
+       0x5e85f3b53f83443eull},
       {"source-sustained plasma deck", file_text(TESMO_SOURCE_DIR "/examples/plasma.inp"), 60,
        move1, bc1, 0xd8801acd25f739d8ull},
   };
