@@ -3,7 +3,7 @@
 DECK ?= examples/sheath.inp
 JOBS ?= 2
 
-.PHONY: all run test bench physics bootstrap release asan clean
+.PHONY: all run test fuzz bench physics bootstrap release asan clean
 
 all: release
 
@@ -14,8 +14,11 @@ release: bootstrap
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
 
+# The sanitizer build uses clang, so that both compilers see the code; it also holds the
+# fuzz targets.
 asan: bootstrap
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMO_SANITIZE=ON
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMO_SANITIZE=ON \
+	  -DTESMO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/asan -j $(JOBS)
 
 run: release
@@ -26,6 +29,13 @@ run: release
 test: release asan
 	ctest --test-dir build/release --output-on-failure -j $(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	scripts/fuzz $(FUZZ_SMOKE_SECONDS)
+
+# Each fuzz target for FUZZ_SECONDS seconds (make test runs a short smoke of each).
+FUZZ_SECONDS ?= 900
+FUZZ_SMOKE_SECONDS ?= 20
+fuzz: asan
+	scripts/fuzz $(FUZZ_SECONDS)
 
 bench:
 	bench/run

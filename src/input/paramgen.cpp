@@ -2,8 +2,10 @@
 // strengths in super-particles per step, the diagnostic mode and the choice of the mover.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "driver/ardun.h"
+#include "input/check.h"
 #include "input/input.h"
 #include "particles/mover.h"
 
@@ -104,6 +106,12 @@ void param(Sim& s) {
     s.potpos[i] = static_cast<int>(s.poth[i]);
   }
   s.Ey_flag = (s.bmag > 0 && std::fabs(s.E_y) > 0 && s.field != 0) ? 1 : 0;
+  // the run units must be usable even where each deck value is: a ratio can still overflow
+  const std::string units = "START: input deck " + s.deckName + ", run units derived from group 1";
+  positive(s.dx, units, "cell size dx = length/nc");
+  positive(s.vscale, units, "velocity unit vscale = dx/dt");
+  positive(s.dttx, units, "push factor dttx = dt*dt/dx");
+  positive(s.se, units, "Poisson factor se = dx*dx/epsilon");
   choose_mover(s);
 
   source_region(s, s.sourcD, s.Src, s.L_s, s.nc05, s.nc2, s.nc3, s.ht, "first", " L_s<dx");

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "driver/ardun.h"
 #include "input/check.h"
@@ -122,6 +124,55 @@ void rotation(Sim& s, int isp) {
   }
 }
 
+// The derived constants that particles are pushed, created and injected with must be finite
+// numbers, even when every deck value is: a tiny vscale or area can still overflow them.
+void check_derived(const Sim& s, int isp) {
+  const std::string where = "START: species " + std::to_string(isp) + ", derived from the deck";
+  auto opt = [](const fvec& v, int i) { return v.empty() ? 0.0f : v[i]; };
+  const std::pair<float, const char*> values[] = {
+      {s.q[isp], "charge per super-particle q"},
+      {s.qm[isp], "q/m"},
+      {s.fr_E[isp], "field-push factor fr_E"},
+      {s.Escale[isp], "energy scale Escale"},
+      {s.vpart[isp], "thermal speed of the load [cells/step]"},
+      {s.vperpt[isp], "perpendicular thermal speed of the load [cells/step]"},
+      {s.vpar0[isp], "drift of the load [cells/step]"},
+      {s.vperp0[isp], "perpendicular drift of the load [cells/step]"},
+      {s.vnpart[isp][0], "thermal speed at the left wall [cells/step]"},
+      {s.vnperpt[isp][0], "perpendicular thermal speed at the left wall [cells/step]"},
+      {s.vnpar0[isp][0], "drift at the left wall [cells/step]"},
+      {s.vnperp0[isp][0], "perpendicular drift at the left wall [cells/step]"},
+      {s.vnpart[isp][1], "thermal speed at the right wall [cells/step]"},
+      {s.vnperpt[isp][1], "perpendicular thermal speed at the right wall [cells/step]"},
+      {s.vnpar0[isp][1], "drift at the right wall [cells/step]"},
+      {s.vnperp0[isp][1], "perpendicular drift at the right wall [cells/step]"},
+      {opt(s.vspart, isp), "thermal speed of the first source [cells/step]"},
+      {opt(s.vsperpt, isp), "perpendicular thermal speed of the first source [cells/step]"},
+      {opt(s.vspar0, isp), "drift of the first source [cells/step]"},
+      {opt(s.vsperp0, isp), "perpendicular drift of the first source [cells/step]"},
+      {opt(s.Src_con, isp), "first-source particles per step"},
+      {opt(s.vspart1, isp), "thermal speed of the second source [cells/step]"},
+      {opt(s.vsperpt1, isp), "perpendicular thermal speed of the second source [cells/step]"},
+      {opt(s.vspar01, isp), "drift of the second source [cells/step]"},
+      {opt(s.vsperp01, isp), "perpendicular drift of the second source [cells/step]"},
+      {opt(s.Src_con1, isp), "second-source particles per step"},
+      {opt(s.Ey, isp), "transverse-field push Ey"},
+      {opt(s.E1y, isp), "transverse-field ramp E1y"},
+  };
+  for (const auto& [v, name] : values) finite(v, where, name);
+  // more particles per push than the species can hold: the injection loop could never end
+  for (int w = 0; w < 2; w++)
+    if (!(s.enter[isp][w] <= static_cast<float>(s.MAXLEN))) {
+      char msg[200];
+      std::snprintf(msg, sizeof msg,
+                    "START: species %d would inject %g particles per push at the %s wall, more "
+                    "than MAXLEN = %d",
+                    isp, static_cast<double>(s.enter[isp][w]), w == 0 ? "left" : "right",
+                    s.MAXLEN);
+      throw Fatal(msg);
+    }
+}
+
 }  // namespace
 
 void specpar(Sim& s, int isp, std::vector<float> fj0[2]) {
@@ -156,6 +207,7 @@ void specpar(Sim& s, int isp, std::vector<float> fj0[2]) {
     if (static_cast<double>(s.enter[isp][w]) > 0.0001) s.inject[isp] = 1;
   }
   rotation(s, isp);
+  check_derived(s, isp);
   srfpar(s, isp);
 }
 

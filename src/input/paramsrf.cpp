@@ -85,10 +85,14 @@ void srfpar(Sim& s, int isp) {
       s.Nsec[isp]--;
     }
   }
+  // only injection type 0 exists: a negative type would index before the first table
+  bool unknown = false;
   for (int c = 0; c < s.Nsec[isp]; c++)
-    for (int w = 0; w < 2; w++)
+    for (int w = 0; w < 2; w++) {
       if (s.injtype[isp][c][w] > s.inj_max) s.inj_max = s.injtype[isp][c][w];
-  if (s.inj_max > 0) {
+      if (s.injtype[isp][c][w] < 0) unknown = true;
+    }
+  if (s.inj_max > 0 || unknown) {
     char msg[96];
     std::snprintf(msg, sizeof msg,
                   "This type of injection is not known, check injection for isp=%d\n", isp);

@@ -137,7 +137,9 @@ double storage_bytes(const Sim& s, int n) {
                        + s.MAXLEN * per_particle  // particle arrays
                        + 24 * ng * f              // node families
                        + 16 * H * f;              // histories
-  return n * per_species + 3.0 * TABLE * f + 16 * ng * f + 8.0 * s.nfft * f + 4 * H * f;
+  const double cell_lists = s.ccc > 0 ? static_cast<double>(s.ccc) * s.nc * sizeof(ivec) : 0.0;
+  return n * per_species + 3.0 * TABLE * f + 16 * ng * f + 8.0 * s.nfft * f + 4 * H * f +
+         cell_lists;
 }
 
 void particle_arrays(Sim& s) {
@@ -162,9 +164,9 @@ void check_storage(const Sim& s, double bytes) {
   const double GiB = 1024.0 * 1024.0 * 1024.0;
   char msg[256];
   std::snprintf(msg, sizeof msg,
-                "START: the arrays of this run would take %.3g GiB, more than the %.3g GiB "
+                "START: the arrays of this run would take %.3g GiB, more than the memory "
                 "available (check nsp, nc, MAXLEN, nfft, HISTMAX and the bins)",
-                bytes / GiB, limit / GiB);
+                bytes / GiB);
   throw Fatal(msg);
 }
 

@@ -172,6 +172,22 @@ inline void inside(Sim& s, int isp, int i, double x, const Between& b) {
   if (b.heats && b.nc2 <= x && x <= b.nc3) heating(s, isp, i, v);
 }
 
+// A reflected or periodically shifted particle is examined again until it is between the walls;
+// one that stands many system lengths outside (a speed far beyond what the time step can
+// follow) or at an undefined position would keep the sweep busy for ever, so the run stops.
+// Particles gyrating outside the right wall in wall mode 2 are not reflected and are exempt.
+void runaway_check(const Sim& s, int isp, double x) {
+  constexpr double lengths = 100;  // far beyond any particle a push can still follow
+  if (x > s.xnc && s.i_t[isp] == 2) return;
+  if (std::fabs(x) <= lengths * s.xnc + 1) return;
+  char msg[200];
+  std::snprintf(msg, sizeof msg,
+                "ADJUST: a particle of species %d stands at x = %g cells, far outside a system of "
+                "%g cells: its speed is beyond what the time step can follow",
+                isp, x, static_cast<double>(s.xnc));
+  throw Fatal(msg);
+}
+
 void sweep(Sim& s, int isp) {
   const double xnc = s.xnc;
   const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0, s.bmag > 0,
@@ -183,13 +199,14 @@ void sweep(Sim& s, int isp) {
     // position array held locally, which only a wall event changes
     const double* x = s.x[isp].data();
     const int n = s.np[isp];
+    // (written so that an undefined position is not taken for one between the walls)
     if (quiet) {
-      while (i < n && !(x[i] > xnc) && !(x[i] < 0)) i++;
+      while (i < n && x[i] >= 0 && x[i] <= xnc) i++;
     } else {
-      for (; i < n && !(x[i] > xnc) && !(x[i] < 0); i++)
-        inside(s, isp, i, x[i], b);
+      for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) inside(s, isp, i, x[i], b);
     }
     if (i >= n) return;
+    runaway_check(s, isp, x[i]);
     // the slot is examined again after a wall event, unless a gyrating particle moves i on
     if (x[i] > xnc)
       right_wall(s, isp, &i);

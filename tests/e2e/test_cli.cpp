@@ -1,50 +1,9 @@
 // The real binary on tiny decks: help texts, start-up failures, progress output and the end of
 // a run, each with its exit status.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "../deck_text.h"
+#include "cli_fixture.h"
 
 namespace tesmo::testing {
 namespace {
-
-struct Result {
-  int status;
-  std::string out;
-};
-
-class Cli : public ::testing::Test {
- protected:
-  std::string dir;
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "tesmo_e2e_" + info->name();
-    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir + "/" + name) << text;
-  }
-  // Runs the program in the test directory; standard output only.
-  Result run(const std::string& args) {
-    std::string cmd = "cd '" + dir + "' && " TESMO1_EXE " " + args + " > out.txt 2> err.txt";
-    int raw = std::system(cmd.c_str());
-    std::ifstream in(dir + "/out.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str()};
-  }
-};
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
-    n++;
-  return n;
-}
 
 TEST_F(Cli, NoArgumentPrintsTheSyntax) {
   Result r = run("");

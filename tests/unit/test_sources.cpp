@@ -275,9 +275,9 @@ TEST_F(SurfaceTest, AngularEnhancementIsCappedAtSecantTwo) {
   ASSERT_EQ(s.srf[0][0], 1);
   ASSERT_EQ(s.srf[0][1], 1);
   const float En = s.E0[0][0][0];
-  const int n = 20000;
+  constexpr int n = 20000;
   // 5 standard deviations of the binomial mean
-  auto tol = [n](double p) { return 5 * std::sqrt(p * (1 - p) / n); };
+  auto tol = [](double p) { return 5 * std::sqrt(p * (1 - p) / n); };
   struct Case {
     float sigmd;
     double yield;

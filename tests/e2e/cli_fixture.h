@@ -1,0 +1,61 @@
+// The real binary in a private directory of each test: write its input files, run it, read
+// its standard output and exit status, and list what it left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../deck_text.h"
+
+namespace tesmo::testing {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = ::testing::TempDir() + "tesmo_e2e_" + info->name();
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name) << text;
+  }
+  // The names of the files in the test directory, sorted.
+  std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs the program in the test directory; standard output only.
+  Result run(const std::string& args) {
+    std::string cmd = "cd '" + dir + "' && " TESMO1_EXE " " + args + " > out.txt 2> err.txt";
+    int raw = std::system(cmd.c_str());
+    std::ifstream in(dir + "/out.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str()};
+  }
+};
+
+inline size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
+    n++;
+  return n;
+}
+
+}  // namespace tesmo::testing
