@@ -97,10 +97,13 @@ double revers(unsigned int num) {
   return sum;
 }
 
+// Index[i] = (int)(revers(i)*2^21) is i with its 21 low bits in reverse order (the sum of
+// powers of two is exact); each entry follows from the one of i/2 by one shift.
 void fill_index(Sim& s) {
   s.Index.resize(2097152);
-  for (int i = 0; i < 2097152; i++)
-    s.Index[i] = static_cast<int>(revers(static_cast<unsigned>(i)) * 2097152.0);
+  int* index = s.Index.data();
+  index[0] = 0;
+  for (int i = 1; i < 2097152; i++) index[i] = (index[i >> 1] >> 1) | ((i & 1) << 20);
 }
 
 }  // namespace tesmo

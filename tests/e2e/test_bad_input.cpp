@@ -112,6 +112,9 @@ std::vector<BadInput> cases() {
                       {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 1e-30 0.0"}}),
        "START: species 0, wall mode 2: count_max (the steps of one gyration) = "
        "-3.57218414e+29 is outside -2147483647 to 2147483647\n"},
+      {"magnetised injection with T_par != T_perp",
+       with_electrons({{3, "1e20 1.0 2.0 0.0 0.0"}}, {{1, "2 10 1e6 1e-10 0.01 1e-4 1 0.1 0"}}),
+       "For magnetized particles injected at the wall T_par=T_perp\n"},
       {"injection beyond MAXLEN", with_electrons({{3, "1e38 1.0 1.0 0.0 0.0"}}),
        "START: species 0 would inject 1e+18 particles per push at the left wall, more than "
        "MAXLEN = 1000\n"},

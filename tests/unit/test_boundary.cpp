@@ -209,6 +209,29 @@ TEST_F(DeckTest, GyrationOutsideTheRightWall) {
   EXPECT_EQ(s.c_omt[0][1], 0);
 }
 
+// A particle gyrating outside the right wall that is moved into the slot of a particle absorbed
+// at the left wall keeps its count of pushes outside: it is not counted at the right wall again.
+TEST_F(DeckTest, GyratingParticleMovedIntoAFreedSlotKeepsItsCount) {
+  std::string e = species_block({{2, "0 1 1 0 0"}, {4, "0.0 0.0 0.0 0.0 0.0 2"}});
+  Sim& s = startup(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.07 0.0"}},
+                             e + species_block({{2, "0 1 1 0 0"}}, true)));
+  ASSERT_GE(s.count_max[0], 3);
+  clear(s);
+  place(s, 0, 5.0, 0.0f);   // slot 0: inside, later beyond the left wall
+  place(s, 0, 10.5, 0.5f);  // slot 1, the last: gyrating outside the right wall
+  push_all(s);
+  adjust(s);
+  ASSERT_EQ(s.c_omt[0][1], 1);
+  ASSERT_EQ(s.F_tempRHS[0], 1.0f);
+  s.x[0][0] = -0.5;  // absorbed at the left wall: the gyrating particle fills its slot
+  adjust(s);
+  ASSERT_EQ(s.np[0], 1);
+  EXPECT_EQ(s.x[0][0], 10.5);
+  EXPECT_EQ(s.c_omt[0][0], 2);
+  EXPECT_EQ(s.F_tempRHS[0], 1.0f);  // still counted once
+  EXPECT_EQ(s.F_temp[0], 1.0f);     // the left-wall hit
+}
+
 TEST_F(DeckTest, FullDiagnosticsBinTheWallHits) {
   // 10 energy bins from 0 to 9 eV: 1 eV wide, the end bins half as wide
   std::string e = species_block({{2, "0 1 1 0 0"}, {7, "10 0.0 9.0 4 -1e6 1e6 0 0 0 0"}});

@@ -177,6 +177,17 @@ TEST(FieldSolver, CircuitChoice) {
   }
 }
 
+// The series R-L-C coefficient g = 2.25 L/dt^2 + 1.5 R/dt + 1/C is formed in double, 1/C too:
+// a float 1/C gives b0 = -3.18614149 for this capacitor, one unit in the last place off.
+TEST(FieldSolver, SeriesCircuitCoefficientInDouble) {
+  auto s = empty_system(10, 0.01f, 1e-4f, 1e-10f);
+  s->extr = 1e-3f;
+  s->extc = 1.93570984e-12f;
+  incirq(*s);
+  ASSERT_EQ(s->bcptr, bc4);
+  EXPECT_EQ(s->b0, -3.18614173f);  // -(dx/(g area epsilon) + 1), worked out apart
+}
+
 TEST(FieldSolver, DriveWaveform) {
   auto s = empty_system(10, 0.01f, 1e-4f, 1e-10f);
   s->dcbias = 4.0f;

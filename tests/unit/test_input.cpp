@@ -254,17 +254,19 @@ TEST_F(DeckTest, GridTimeAndUnitConversions) {
                              {5, "1 0 0 13.56e6 90"},
                              {8, "0 0 0 0 0.0025 0.0071"},
                              {12, "1 1e18 1.0 2"}}));
+  // values worked out by hand from the deck, not from the code's formulas
   EXPECT_EQ(s.ng, 11);
   EXPECT_FLOAT_EQ(s.xnc, 10.0f);
-  EXPECT_EQ(s.dx, 0.01f / 10);
-  EXPECT_EQ(s.dttx, 1e-10f * 1e-10f / s.dx);
-  EXPECT_EQ(s.vscale, s.dx / 1e-10f);
-  EXPECT_EQ(s.psi, static_cast<float>(60.0f * 0.017453292519943306));
-  EXPECT_EQ(s.cs, static_cast<float>(std::cos(static_cast<double>(s.psi))));
-  EXPECT_EQ(s.theta0, static_cast<float>(90.0f * 0.017453292519943306));
-  EXPECT_EQ(s.w0, static_cast<float>(13.56e6f * 6.28318530717959));
-  EXPECT_EQ(s.epsilon, static_cast<float>(2.0f * 8.8542e-12));
-  EXPECT_EQ(s.se, s.dx * s.dx / s.epsilon);
+  EXPECT_FLOAT_EQ(s.dx, 1e-3f);            // 0.01 m / 10 cells
+  EXPECT_FLOAT_EQ(s.dttx, 1e-17f);         // (1e-10 s)^2 / 1e-3 m
+  EXPECT_FLOAT_EQ(s.vscale, 1e7f);         // 1e-3 m / 1e-10 s
+  EXPECT_FLOAT_EQ(s.psi, 1.04719755f);     // pi/3
+  EXPECT_FLOAT_EQ(s.cs, 0.5f);
+  EXPECT_FLOAT_EQ(s.sn, 0.866025404f);
+  EXPECT_FLOAT_EQ(s.theta0, 1.57079633f);  // pi/2
+  EXPECT_FLOAT_EQ(s.w0, 85199992.2f);      // 2 pi 13.56 MHz
+  EXPECT_FLOAT_EQ(s.epsilon, 1.77084e-11f);  // 2 epsilon_0
+  EXPECT_FLOAT_EQ(s.se, 56470.37f);        // (1e-3 m)^2 / 1.77084e-11 F/m
   EXPECT_EQ(s.extq_3, 3e-9f);
   EXPECT_EQ(s.extq_1, 3e-9f);
   EXPECT_EQ(s.bmag, 0.5f);
@@ -272,9 +274,9 @@ TEST_F(DeckTest, GridTimeAndUnitConversions) {
   EXPECT_EQ(s.interval, 1);
   EXPECT_EQ(s.potpos[0], 2);
   EXPECT_EQ(s.potpos[1], 7);
-  EXPECT_EQ(s.lsq_n, static_cast<float>(0.5 * std::log(static_cast<double>(1e18f))));
+  EXPECT_FLOAT_EQ(s.lsq_n, 20.7232658f);   // 9 ln 10
   EXPECT_EQ(s.freq_hi, 8);
-  EXPECT_EQ(s.df, 1 / (16 * 1e-10f));
+  EXPECT_FLOAT_EQ(s.df, 6.25e8f);          // 1 / (16 x 1e-10 s)
 }
 
 TEST_F(DeckTest, MoverChoice) {
@@ -382,10 +384,17 @@ TEST_F(DeckTest, DiagnosticModes) {
 }
 
 TEST_F(DeckTest, DriveRiseTimeAndWarning) {
+  const std::string warning =
+      "\nWARNING: Ramp and dcbias have opposite signs.\nThe external source will be "
+      "discontineous!\n\n";
+  ::testing::internal::CaptureStderr();
   Sim& s = derive(make_deck({{4, "0 0 0 0 0 1 V"}, {5, "-10.0 1e9 0 1e6 0"}}));
-  EXPECT_EQ(s.risetime, 10.0f / 1e9f);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), warning);
+  EXPECT_FLOAT_EQ(s.risetime, 1e-8f);  // 10 V at 1e9 V/s
+  ::testing::internal::CaptureStderr();
   Sim& t = derive(make_deck({{4, "0 0 0 0 0 1 V"}, {5, "10.0 0 0 1e6 0"}}));
-  EXPECT_EQ(t.risetime, static_cast<float>(3.141592653589793 / t.w0));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // no ramp, no warning
+  EXPECT_FLOAT_EQ(t.risetime, 5e-7f);  // half a period of 1 MHz
   Sim& u = derive(make_deck({{5, "10.0 0 0 1e6 0"}}));
   EXPECT_EQ(u.risetime, 0.0f);  // no rise without a ramped drive
 }

@@ -27,29 +27,35 @@ TEST_F(DeckTest, SubCycledSpeciesFeelsTheSummedField) {
   Sim& s = blocks(make_deck({}, species_block({{1, "-1.6022e-19 9.109e-31 3 1 0"}}) +
                                     species_block({}, true)));
   ASSERT_EQ(s.move_p, move1);
+  // dt^2/dx q/m for electrons and protons in this deck (1e-10 s, 1 mm cells)
+  EXPECT_FLOAT_EQ(s.fr_E[0], -1.75892e-6f);
+  EXPECT_FLOAT_EQ(s.fr_E[1], 9.57910e-10f);
   clear(s);
   place(s, 0, 4.5, 0.0f);
   place(s, 1, 4.5, 0.0f);
-  float expected0 = 0, expected1 = 0, sum = 0;
+  // a uniform field of 10 V/m times the step number: the electrons, pushed every third step,
+  // take the field summed over their sub-cycle (10+20+30, then 40+50+60, then 70+80+90 V/m)
+  const float pushes[] = {60, 150, 240};
+  double x0 = 4.5;
   for (int step = 1; step <= 9; step++) {
-    const float field = 10.0f * step;
-    std::fill(s.e.begin(), s.e.end(), field);
+    std::fill(s.e.begin(), s.e.end(), 10.0f * step);
     for (int isp = 0; isp < s.nsp; isp++) s.dinj[isp] = step % s.nstep[isp] == 0;
-    sum += field;
     const float vx0 = s.vx[0][0];
     move1(s);
-    expected1 += s.fr_E[1] * field;
-    EXPECT_FLOAT_EQ(s.vx[1][0], expected1) << step;
     if (step % 3 == 0) {
-      expected0 += s.fr_E[0] * sum;
-      sum = 0;
-      EXPECT_FLOAT_EQ(s.vx[0][0], expected0) << step;
-      EXPECT_DOUBLE_EQ(s.x[0][0] - s.x[0][0], 0.0);
+      float v = 0;
+      for (int k = 0; k < step / 3; k++) v += s.fr_E[0] * pushes[k];
+      EXPECT_FLOAT_EQ(s.vx[0][0], v) << step;
+      x0 += 3.0 * v;  // three steps' flight
+      EXPECT_NEAR(s.x[0][0], x0, 1e-9) << step;
     } else {
       EXPECT_EQ(s.vx[0][0], vx0) << step;  // not pushed between its steps
+      EXPECT_NEAR(s.x[0][0], x0, 1e-9) << step;
     }
   }
-  EXPECT_NE(expected0, 0.0f);
+  // after nine steps both species have felt the same 450 V/m steps
+  EXPECT_FLOAT_EQ(s.vx[0][0], 450 * -1.75892e-6f);
+  EXPECT_FLOAT_EQ(s.vx[1][0], 450 * 9.57910e-10f);
 }
 
 TEST_F(DeckTest, LinearFieldIsInterpolatedExactly) {
@@ -67,23 +73,26 @@ TEST_F(DeckTest, LinearFieldIsInterpolatedExactly) {
 }
 
 TEST_F(DeckTest, GyrationKeepsSpeedAndTurnsAtTheCyclotronFrequency) {
-  // protons in 0.5 T at 30 degrees, no field solve: pure gyration
-  Sim& s = blocks(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.5 30"}, {6, "0 0 0"}}));
+  // protons in 0.5 T at 30 degrees, no field solve: pure gyration; omega = qB/m =
+  // 4.78955e7 rad/s, and dt = 2.04977058e-9 s makes 64 steps per turn
+  Sim& s = blocks(make_deck({{1, "2 10 1e6 2.04977058e-9 0.01 1e-4 1.0 0.5 30"}, {6, "0 0 0"}}));
   ASSERT_EQ(s.move_p, moveb0);
+  const int per_turn = 64;
+  const double omega = 1.6022e-19 / 1.6726e-27 * 0.5;
+  // the rotation constants of one step: the tangent of half the gyro-angle 2 pi/64, split
+  // along B (cos 30, sin 30), and cos, sin of the whole angle
+  const double t = std::tan(M_PI / per_turn), c = std::cos(2 * M_PI / per_turn),
+               sn = std::sin(2 * M_PI / per_turn);
+  EXPECT_NEAR(s.tx[1], std::cos(M_PI / 6) * t, 1e-6);
+  EXPECT_NEAR(s.tz[1], 0.5 * t, 1e-6);
+  EXPECT_NEAR(s.sx[1], std::cos(M_PI / 6) * sn, 1e-6);
+  EXPECT_NEAR(s.sz[1], 0.5 * sn, 1e-6);
+  EXPECT_NEAR(s.tkv[1], c, 1e-6);
   clear(s);
   place(s, 1, 5.0, 0.01f, 0.02f, -0.005f);
   const float along = 0.003f;
   place(s, 1, 5.0, along * s.cs, 0.0f, along * s.sn);  // along B: unchanged
   s.dinj = {0, 1, 0, 0};
-  const double omega = 1.6022e-19 / 1.6726e-27 * 0.5;  // q B / m [rad/s]
-  const int per_turn = 64;
-  s.dt = static_cast<float>(2 * M_PI / omega / per_turn);
-  // the rotation constants depend on dt: derive them again
-  s.qm[1] = 1.6022e-19f / 1.6726e-27f;
-  float t = static_cast<float>(std::tan(0.5 * s.bmag * s.qm[1] * 1 * s.dt));
-  float sr = 2 * t / (1 + t * t);
-  s.tx[1] = s.cs * t, s.tz[1] = s.sn * t, s.sx[1] = s.cs * sr, s.sz[1] = s.sn * sr;
-  s.tkv[1] = static_cast<float>((1 - static_cast<double>(t) * t) / (1 + static_cast<double>(t) * t));
   auto speed2 = [&](int i) {
     return s.vx[1][i] * s.vx[1][i] + s.vy[1][i] * s.vy[1][i] + s.vz[1][i] * s.vz[1][i];
   };
@@ -107,6 +116,7 @@ TEST_F(DeckTest, GyrationKeepsSpeedAndTurnsAtTheCyclotronFrequency) {
   }
   EXPECT_NEAR(speed2(0) / v2, 1.0f, 1e-4);
   EXPECT_NEAR(std::fabs(total) / (omega * turns * per_turn * s.dt), 1.0, 1e-4);
+  EXPECT_NEAR(std::fabs(total) / (2 * M_PI * turns), 1.0, 1e-4);  // a turn every 64 steps
   EXPECT_NEAR(s.vx[1][1], along * s.cs, 1e-7);
   EXPECT_NEAR(s.vy[1][1], 0.0f, 1e-7);
   EXPECT_NEAR(s.vz[1][1], along * s.sn, 1e-7);

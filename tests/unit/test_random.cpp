@@ -202,7 +202,10 @@ TEST(Sampling, IndexTableIsTheBitReversalPermutation) {
   EXPECT_EQ(s.Index[1], 1048576);
   EXPECT_EQ(s.Index[2], 524288);
   std::vector<char> seen(2097152, 0);
-  for (int v : s.Index) {
+  for (int i = 0; i < 2097152; i++) {
+    const int v = s.Index[i];
+    // the table is the text's definition, entry for entry
+    ASSERT_EQ(v, static_cast<int>(revers(static_cast<unsigned>(i)) * 2097152.0)) << i;
     ASSERT_GE(v, 0);
     ASSERT_LT(v, 2097152);
     ASSERT_FALSE(seen[v]) << v;

@@ -82,10 +82,14 @@ TEST_F(DeckTest, SourceProfiles) {
     s.Src_con[0] = N;
     psrc(s);
     ASSERT_EQ(s.np[0], N);
-    EXPECT_LT(worst_sigma(histogram(s, c.lo, c.hi, 8), c.p, N), 5.0);
+    const std::vector<int> h = histogram(s, c.lo, c.hi, 8);
+    EXPECT_LT(worst_sigma(h, c.p, N), 5.0);
+    // the half-sine leaves its edge bins the emptiest, the others are flat
+    if (c.p == half_sine)
+      EXPECT_LT(h[0], h[3] / 5);
+    else
+      EXPECT_GT(h[0], h[3] * 9 / 10);
   }
-  // half-sine: the edge bins are the emptiest, the centre bins the fullest
-  EXPECT_LT(half_sine[0], half_sine[3] / 5);
 }
 
 TEST_F(DeckTest, PotentialWeightedSourceFollowsThePotential) {

@@ -232,6 +232,41 @@ TEST_F(DeckTest, CoulombLogarithmOfAHydrogenPlasma) {
   EXPECT_FLOAT_EQ(t.pp_01, 6 * pp01);
 }
 
+// The charge number is formed in double (area*|q| in float gives exactly 1 here) and the
+// logarithms of the Coulomb logarithm are taken in double of single-precision arguments. The
+// expected values were worked out apart from the code from the float inputs Z = 0.99999994,
+// vspart = 0.0500000119, miu = 1, vscale = 1e7 and lsq_n = 20.7232666; the float forms give
+// LL = 9.44382381, 9.09218884 and LL_01 = 10.1369705 instead.
+TEST_F(DeckTest, CoulombConstantsInTheirPrecision) {
+  // 1e-5 m cells, 1e-12 s steps (vscale 1e7 m/s), electrons at 0.05 cells per step
+  std::string e =
+      species_block({{1, "-1.6022e-19 9.1094e-31 1 1 0"}, {5, "0.0 1.42139 1.0 0.0 0.0"}});
+  std::string p = species_block({{5, "0.0 1.0 1.0 0.0 0.0"}}, true);
+  Sim& s = blocks(make_deck({{1, "2 10 1e8 1e-12 1e-4 1e-4 1.0 0.0 0.0"},
+                             {8, "0 0 0 0 0.0 0.00005"},
+                             {12, "2 1e18 0.0 1"}},
+                            e + p));
+  ASSERT_FLOAT_EQ(s.vspart[0], 0.05f);
+  EXPECT_EQ(s.Z[0], 0.99999994f);
+  EXPECT_EQ(s.Z[1], 0.99999994f);
+  EXPECT_EQ(s.LL[0], 9.44382477f);
+  EXPECT_EQ(s.LL[1], 9.09218979f);
+  EXPECT_EQ(s.LL_01, 10.1369715f);
+}
+
+// The flux-window length wt*nstep*nfft1 of the energy-flux scale is formed from float factors:
+// as an int product 1000 x 100 x 32768 overflows to a negative scale.
+TEST_F(DeckTest, EnergyFluxScaleOfALongWindow) {
+  std::string e = species_block({{1, "-1.6022e-19 9.109e-31 100 1000 0"}});
+  Sim& s = blocks(make_deck({{3, "32768 64"}, {8, "0 0 1 0 0.0 0.005"}},
+                            e + species_block({}, true)));
+  ASSERT_EQ(s.Ef_flag, 1);
+  // 1e6 x 284.27 eV x 1.6022e-19 J/eV / (3.2768e9 x 1e-10 s x 1e-4 m^2)
+  EXPECT_NEAR(s.Qwscale[0], 1.38993e-6, 1e-10);
+  // 1e6 / (1000 x 1e-10 s x 3.2768e6 x 1e-4 m^2), the window nfft1*nstep in 64 bits
+  EXPECT_NEAR(s.Fscale[0], 3.0517578e10, 3e4);
+}
+
 TEST_F(DeckTest, CoulombRefusals) {
   std::string e = species_block({{5, "0.0 10.0 10.0 0.0 0.0"}});
   std::string p = species_block({{5, "0.0 10.0 10.0 0.0 0.0"}}, true);
