@@ -57,14 +57,19 @@ void finish(Sim& s, float* vx, float* vy, float* vz, float vpar, const Pair& p, 
 }
 
 // Flux-weighted drifting tables of every species that enters through wall w, scaled by its
-// thermal speed (and mirrored for the right wall).
+// thermal speed (and mirrored for the right wall). The unit table depends only on the drift in
+// thermal speeds, so a species with the same drift as the one before (every twin) reuses it.
 void build_wall_tables(Sim& s, int w, fmat& tables, float sign) {
   std::vector<float> scratch(NTABLE);
+  bool have = false;
+  float have_v0 = 0;
   for (int i = 0; i < s.nsp; i++) {
     float vt = s.vnpart[i][w];
     if (!(vt > 0)) continue;
     float v0 = s.vnpar0[i][w] / vt;
-    rdist(0.0f, v0 + 5.0f, NTABLE, scratch.data(), 2, v0);
+    if (!have || v0 != have_v0) rdist(0.0f, v0 + 5.0f, NTABLE, scratch.data(), 2, v0);
+    have = true;
+    have_v0 = v0;
     float scale = sign * vt;
     float* t = tables[i].data();
     for (int j = 0; j < NTABLE; j++) t[j] = scratch[j] * scale;

@@ -34,18 +34,20 @@ double rdist(float vmin, float vmax, int vn, float* vx, int k, float v0) {
   double sumf = 0;
   vv = v1;
   int ii = 0;
+  double ff = f(vv, v0);
   while (ii < vn) {
     // a piece of at most 0.45 ds where the shape is large, 1/128 where it is small
-    double ff = f(vv, v0);
     ddv = 0.0078125;
     if (ff > 0 && !(0.45 * ds / ff > ddv)) ddv = 0.45 * ds / ff;
-    double ddf;
+    double ddf, fend;
     for (;;) {
-      ddf = (ddv / 3.0) * (ff + 4 * f(vv + ddv, v0) + f(vv + 2 * ddv, v0));
+      fend = f(vv + 2 * ddv, v0);
+      ddf = (ddv / 3.0) * (ff + 4 * f(vv + ddv, v0) + fend);
       if (ddf < ds) break;
       ddv *= 0.5;  // a piece never holds a whole spacing, so at most one entry falls in it
     }
     vv += 2 * ddv;
+    ff = fend;  // the shape at the new start, already evaluated at this very point
     sumf += ddf;
     if (sumf < ss) continue;
     vx[ii] = static_cast<float>(vv - (sumf - ss) * ddv / ddf);
