@@ -297,8 +297,10 @@ struct Sim {
     long t0 = 0;                 // wall-clock start of the timing interval [s since the epoch]
   } run;
 
-  // bytes the arrays of the run may take; 0 means the machine's physical memory
-  double storage_limit = 0;
+  struct Limits {                // how large a run may be (the fuzzers set them small)
+    double storage = 0;          // bytes the arrays may take; 0 = the machine's memory
+    double particles = 0;        // particle slots, MAXLEN times the species; 0 = no limit
+  } limits;
 
   Sim();  // defined once, out of line: the member initialisers are compiled in one unit
   Sim(const Sim&) = delete;

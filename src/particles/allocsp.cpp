@@ -157,7 +157,7 @@ void particle_arrays(Sim& s) {
 }  // namespace
 
 void check_storage(const Sim& s, double bytes) {
-  double limit = s.storage_limit;
+  double limit = s.limits.storage;
   if (!(limit > 0))
     limit = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
   if (bytes <= limit) return;
@@ -172,6 +172,15 @@ void check_storage(const Sim& s, double bytes) {
 
 void alsp(Sim& s) {
   check_storage(s, storage_bytes(s, 2 * s.nsp));
+  const double slots = static_cast<double>(s.MAXLEN) * 2 * s.nsp;
+  if (s.limits.particles > 0 && slots > s.limits.particles) {
+    char msg[160];
+    std::snprintf(msg, sizeof msg,
+                  "START: MAXLEN for every species makes %.9g particle slots, more than the %.9g "
+                  "this run allows",
+                  slots, s.limits.particles);
+    throw Fatal(msg);
+  }
   s.x_array.resize(s.ng);
   for (int j = 0; j < s.ng; j++) s.x_array[j] = j * s.dx;
   s.nsp = 2 * s.nsp;  // every species gets a twin for its reflected particles

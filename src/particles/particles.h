@@ -8,7 +8,7 @@ namespace tesmo {
 struct Sim;
 
 void alsp(Sim& s);     // allocate storage; doubles nsp for the reflected twins
-// Refuses a run whose arrays would take more than the machine's memory (or Sim::storage_limit).
+// Refuses a run whose arrays would take more than the machine's memory (or Sim::limits).
 void check_storage(const Sim& s, double bytes);
 void dfa(Sim& s);      // distribution-function storage of full-diagnostics runs
 void memfree(Sim& s);  // release what only the load needed

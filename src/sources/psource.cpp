@@ -96,7 +96,9 @@ double position(Sim& s, const Source& src, double S) {
 // Whole particles owed by a source; the fraction stays for the next step.
 int owed(float& Stemp, float rate) {
   Stemp += rate;
-  const int n = Stemp < 2e9f ? static_cast<int>(Stemp) : 2000000000;
+  // held within the int range: a negative share owes nothing, however large
+  const int n = Stemp < 2e9f ? (Stemp > -2e9f ? static_cast<int>(Stemp) : -2000000000)
+                             : 2000000000;
   if (n != 0) Stemp -= n;
   return n;
 }

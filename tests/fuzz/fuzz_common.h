@@ -36,6 +36,7 @@ inline std::string write_file(const std::string& name, const std::uint8_t* data,
 // The arrays of one fuzzed run may take this much: enough for small decks, small enough that
 // every input runs in well under a second.
 constexpr double STORAGE_LIMIT = 160.0 * 1024 * 1024;
+constexpr double PARTICLE_LIMIT = 40000;  // slots over all species
 
 template <class F>
 void refusals_expected(F&& body) {

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string deck = fuzz::write_file("fuzz.inp", data, size);
   fuzz::refusals_expected([&] {
     auto s = std::make_unique<Sim>();
-    s->storage_limit = fuzz::STORAGE_LIMIT;
+    s->limits.storage = fuzz::STORAGE_LIMIT;
+    s->limits.particles = fuzz::PARTICLE_LIMIT;
     char* argv[] = {const_cast<char*>("tesmo1"), const_cast<char*>(deck.c_str())};
     prepare_run(*s, 2, argv);
     for (int step = 0; step < 3; step++)

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   fuzz::write_file("profile.inp.txt", data, size);
   fuzz::refusals_expected([&] {
     auto s = std::make_unique<Sim>();
-    s->storage_limit = fuzz::STORAGE_LIMIT;
+    s->limits.storage = fuzz::STORAGE_LIMIT;
+    s->limits.particles = fuzz::PARTICLE_LIMIT;
     // the start-up up to the neutral profiles, as the program runs it
     rgen(*s, deck);
     chker(*s);
