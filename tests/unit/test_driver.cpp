@@ -121,3 +121,18 @@ TEST_F(CycleTest, SubCycleMarksAndOverflow) {
 }
 
 }  // namespace tesmo::testing
+
+namespace tesmo::testing {
+
+// The standard library's storage failures end the run like every other failure: one message.
+TEST(Driver, StorageFailuresBecomeFatalMessages) {
+  EXPECT_EQ(fatal_message([] { storage_failures_are_fatal([] { throw std::bad_alloc(); }); }),
+            "START: not enough memory for the arrays of this run");
+  EXPECT_EQ(fatal_message([] {
+              storage_failures_are_fatal([] { std::vector<double> v; v.reserve(v.max_size() + 1); });
+            }),
+            "START: an array of this run would be larger than the largest possible size");
+  EXPECT_EQ(storage_failures_are_fatal([] { return 7; }), 7);
+}
+
+}  // namespace tesmo::testing
