@@ -117,14 +117,14 @@ void rpot(Sim& s) {
 
 namespace {
 
-// Tridiagonal solve of the rows b0 phi[n] + phi[n+1] = r, phi[i-1] - 2 phi[i] + phi[i+1] =
-// -se rho[i], phi[nc] = 0, with phi[nstrt] already holding r/b0.
-void thomas(Sim& s) {
+// Tridiagonal solve of the rows b0 phi[n0] + phi[n0+1] = r, phi[i-1] - 2 phi[i] + phi[i+1] =
+// -se rho[i], phi[nc] = 0, with phi[n0] already holding r/b0.
+void thomas(Sim& s, int n0, float b0) {
   float* phi = s.phi.data();
   const float* rho = s.rho.data();
   float* gam = s.solver.gam.data();
-  const int nc = s.nc, n0 = s.nstrt;
-  float bet = s.b0;
+  const int nc = s.nc;
+  float bet = b0;
   for (int i = n0 + 1; i < nc; i++) {
     gam[i] = 1 / bet;
     bet = -2 - gam[i];
@@ -145,13 +145,29 @@ void integrate(Sim& s) {
   for (int i = nc - 2; i >= n0; i--) phi[i] += phi[i + 1];
 }
 
-void node_field(Sim& s) {
+// A periodic system has no walls: its potential is periodic, phi[0] = phi[nc] = 0 (the right
+// wall's zero stays the reference), and the rows of nodes 1 .. nc-1 are solved between these
+// two. The row of the seam node itself then holds as well, up to the net charge of the system,
+// so the potential is the periodic solution; no charge is collected and no circuit is driven.
+void periodic(Sim& s) {
+  s.phi[0] = 0;
+  if (s.nc > 1) s.phi[1] = -(s.se * s.rho[1]) / -2.0f;
+  thomas(s, 1, -2.0f);
+}
+
+void node_field(Sim& s, bool seam) {
   const float* phi = s.phi.data();
   const float* rho = s.rho.data();
   float* e = s.e.data();
   const int nc = s.nc;
   const float h = 0.5f / s.dx;
   for (int i = 1; i < nc; i++) e[i] = (phi[i - 1] - phi[i + 1]) * h;
+  if (seam) {
+    // both end nodes are the seam node: the field from its neighbours across the seam, the
+    // mean of the two one-sided forms with the summed end-node charge
+    e[0] = e[nc] = (phi[nc - 1] - phi[1]) * h;
+    return;
+  }
   // the wall values leave out the half-cell charge: the field at the wall surface
   e[0] = (phi[0] - phi[1]) / s.dx - 0.5f * rho[0] * s.dx / s.epsilon;
   e[nc] = (phi[nc - 1] - phi[nc]) / s.dx + 0.5f * rho[nc] * s.dx / s.epsilon;
@@ -169,16 +185,19 @@ void fields(Sim& s) {
   }
   s.jp = s.backj;
   for (int isp = 0; isp < s.nsp; isp++) s.jp += s.jwall[isp];
-  if (s.field < 2 || s.field == 4) {
+  const bool solve = s.field < 2 || s.field == 4;
+  if (solve && s.reflux == 3) {
+    periodic(s);
+  } else if (solve) {
     if (s.nstrt != 0) s.phi[0] = source(s);
     s.phi[s.nstrt] = s.bcptr(s) / s.b0;
     if (s.cappa == 0)
-      thomas(s);
+      thomas(s, s.nstrt, s.b0);
     else
       integrate(s);
     s.circuitptr(s);
   }
-  node_field(s);
+  node_field(s, solve && s.reflux == 3);
 }
 
 }  // namespace tesmo

@@ -300,3 +300,101 @@ TEST_F(DeckTest, QuietStartLoad) {
 }
 
 }  // namespace tesmo::testing
+
+// ---------- periodic systems ----------
+
+namespace tesmo::testing {
+
+namespace {
+
+// Kinetic plus field energy of the system [eV].
+double total_energy(const Sim& s) {
+  double kinetic = 0;
+  for (int isp = 0; isp < s.nsp; isp++) {
+    double v2 = 0;
+    for (int i = 0; i < s.np[isp]; i++)
+      v2 += static_cast<double>(s.vx[isp][i]) * s.vx[isp][i] +
+            static_cast<double>(s.vy[isp][i]) * s.vy[isp][i] +
+            static_cast<double>(s.vz[isp][i]) * s.vz[isp][i];
+    kinetic += v2 * s.Escale[isp] * s.nc2p / s.wt[isp];
+  }
+  double e2 = 0;  // nodes 0 .. nc-1: node nc is node 0 again
+  for (int i = 0; i < s.nc; i++) e2 += static_cast<double>(s.e[i]) * s.e[i];
+  return kinetic + 0.5 * s.epsilon * e2 * s.dx * s.area / 1.6022e-19;
+}
+
+}  // namespace
+
+// Particles jumping across the seam of a periodic system must not change its field: with the
+// wall model of a floating wall, each crossing moved the dipole moment and with it the uniform
+// field, and the plasma heated by a quarter within 5000 steps.
+TEST_F(DeckTest, PeriodicPlasmaKeepsItsEnergy) {
+  std::string path = write("periodic.inp", periodic_plasma_deck(5000));
+  char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+  prepare_run(*sim, 2, argv);
+  Sim& s = *sim;
+  ASSERT_EQ(s.reflux, 3);
+  ASSERT_EQ(s.np[0] + s.np[1], 10000);
+  const double E0 = total_energy(s);
+  double worst = 0;
+  int unperiodic = 0;  // solves whose potential or field differ at the two ends
+  int crossings = 0;   // sign changes of the field at a quarter wavelength, first 3000 steps
+  float last = s.e[16];
+  for (int step = 1; step <= 15000; step++) {
+    ASSERT_FALSE(cycle_step(s));
+    if (s.phi[0] != s.phi[s.nc] || s.e[0] != s.e[s.nc]) unperiodic++;
+    if (step % 50 == 0) worst = std::max(worst, std::fabs(total_energy(s) / E0 - 1));
+    if (step <= 3000 && (s.e[16] > 0) != (last > 0)) crossings++;
+    if (step <= 3000) last = s.e[16];
+  }
+  EXPECT_EQ(unperiodic, 0);
+  EXPECT_LT(worst, 0.02);
+  // the plasma wave oscillates at the warm-plasma root of k lambda_D = 0.2, 1.064 omega_pe
+  // (Bohm-Gross gives 1.058), which the leapfrog step, sin(omega dt/2) = 1.064 omega_pe dt/2,
+  // raises to 1.066 omega_pe; the count resolves 0.005 omega_pe
+  const double omega = M_PI * crossings / (3000 * 0.2);  // in units of omega_pe
+  EXPECT_NEAR(omega, 1.066, 0.03);
+  EXPECT_EQ(s.np[0] + s.np[1], 10000);  // nothing leaves a periodic system
+  EXPECT_EQ(s.sigma, 0.0f);             // and no wall collects charge
+}
+
+// The periodic potential does not depend on where the seam is: shifting every particle by a
+// whole number of cells shifts the field by as many nodes, and the potential as well, up to
+// its reference at node 0.
+TEST_F(DeckTest, PeriodicPotentialMovesWithTheParticles) {
+  std::string path = write("periodic.inp", periodic_plasma_deck(2000));
+  char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+  prepare_run(*sim, 2, argv);
+  Sim& s = *sim;
+  // a lumpy electron distribution, neutralised exactly by the background
+  Mt19937 rng;
+  init_genrand(rng, 7);
+  for (int isp = 0; isp < s.nsp; isp++)
+    for (int i = 0; i < s.np[isp]; i++)
+      s.x[isp][i] = std::fmod(std::pow(frand_of(genrand_int32(rng)), 2.0) * 64 + 10, 64.0);
+  s.rhoback = 0;
+  accum(s);
+  double mean = 0;
+  for (int j = 0; j < s.nc; j++) mean += s.rho[j];
+  s.rhoback = static_cast<float>(-mean / s.nc);
+  accum(s);
+  fields(s);
+  const fvec phi = s.phi, e = s.e;
+  float emax = 0;
+  for (float v : e) emax = std::max(emax, std::fabs(v));
+  ASSERT_GT(emax, 0.0f);
+  EXPECT_EQ(phi[0], phi[s.nc]);
+  EXPECT_EQ(e[0], e[s.nc]);
+  const int k = 13;
+  for (int isp = 0; isp < s.nsp; isp++)
+    for (int i = 0; i < s.np[isp]; i++) s.x[isp][i] = std::fmod(s.x[isp][i] + k, 64.0);
+  accum(s);
+  fields(s);
+  for (int j = 0; j < s.nc; j++) {
+    const int js = (j + k) % s.nc;
+    EXPECT_NEAR(s.e[js], e[j], 1e-3 * emax) << j;
+    EXPECT_NEAR(s.phi[js] - s.phi[k], phi[j], 1e-3 * emax * s.nc * s.dx) << j;
+  }
+}
+
+}  // namespace tesmo::testing

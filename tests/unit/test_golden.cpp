@@ -102,6 +102,8 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
        0xca649d373d995cf4ull},
       {"the same without the transverse field", magnetised_deck("1 0.0 0.0"), 200, moveb, bc4,
        0x5e85f3b53f83443eull},
+      {"periodic warm plasma", periodic_plasma_deck(2000), 300, move1, bc1,
+       0xafcbebdd032b20f5ull},
       {"source-sustained plasma deck", file_text(TESMO_SOURCE_DIR "/examples/plasma.inp"), 60,
        move1, bc1, 0xd8801acd25f739d8ull},
   };
