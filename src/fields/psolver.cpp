@@ -6,6 +6,7 @@
 
 #include "driver/ardun.h"
 #include "input/check.h"
+#include "input/infile.h"
 #include "fields/fields.h"
 
 namespace tesmo {
@@ -98,21 +99,15 @@ void circuit4(Sim& s) {
 }
 
 void rpot(Sim& s) {
-  std::FILE* f = std::fopen(s.dargv5.c_str(), "r");
-  if (!f) throw Fatal("The file potential is missing!");
+  InFile in = open_input(s.dargv5);
+  if (!in) throw Fatal("The file potential is missing!");
   for (int j = 0; j <= s.nc; j++) {
-    if (std::fscanf(f, "%e\n", &s.phi[j]) != 1) {
-      std::fclose(f);
+    if (std::fscanf(in.get(), "%e\n", &s.phi[j]) != 1)
       throw Fatal("The potential file " + s.dargv5 + " must hold " + std::to_string(s.nc + 1) +
                   " numbers; it ends or holds text at number " + std::to_string(j + 1));
-    }
-    if (!std::isfinite(s.phi[j])) {
-      std::fclose(f);
-      finite(s.phi[j], "The potential file " + s.dargv5 + ", number " + std::to_string(j + 1),
-             "potential");
-    }
+    finite(s.phi[j], "The potential file " + s.dargv5 + ", number " + std::to_string(j + 1),
+           "potential");
   }
-  std::fclose(f);
 }
 
 namespace {

@@ -14,6 +14,13 @@ namespace {
   throw Fatal(where + ": " + field + " " + what);
 }
 
+[[noreturn]] void outside(const std::string& where, const std::string& field,
+                          const std::string& shown, long lo, long hi) {
+  std::string what =
+      "= " + shown + " is outside " + std::to_string(lo) + " to " + std::to_string(hi);
+  refuse(where, field, what.c_str());
+}
+
 std::string number(double v) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -33,22 +40,15 @@ double finite(double v, const std::string& where, const std::string& field) {
 }
 
 int in_range(long v, long lo, long hi, const std::string& where, const std::string& field) {
-  if (v < lo || v > hi) {
-    std::string what = "= " + std::to_string(v) + " is outside " + std::to_string(lo) +
-                       " to " + std::to_string(hi);
-    refuse(where, field, what.c_str());
-  }
+  if (v < lo || v > hi) outside(where, field, std::to_string(v), lo, hi);
   return static_cast<int>(v);
 }
 
 int to_int(double v, long lo, long hi, const std::string& where, const std::string& field) {
   finite(v, where, field);
   // compared before the truncation, so that the conversion itself can never overflow
-  if (!(v > static_cast<double>(lo) - 1.0 && v < static_cast<double>(hi) + 1.0)) {
-    std::string what = "= " + number(v) + " is outside " + std::to_string(lo) + " to " +
-                       std::to_string(hi);
-    refuse(where, field, what.c_str());
-  }
+  if (!(v > static_cast<double>(lo) - 1.0 && v < static_cast<double>(hi) + 1.0))
+    outside(where, field, number(v), lo, hi);
   return static_cast<int>(v);
 }
 

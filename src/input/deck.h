@@ -9,7 +9,7 @@
 namespace tesmo {
 
 // One field of a group: its name (for the messages) and where the value goes. Integers are
-// read as "%d", reals as "%e", a character as " %c".
+// read as "%ld" and must fit an int, reals as "%e", a character as " %c".
 struct Field {
   enum Kind { Int, Real, Char };
   const char* name;

@@ -9,6 +9,7 @@
 
 #include "driver/ardun.h"
 #include "input/check.h"
+#include "input/infile.h"
 #include "input/input.h"
 #include "particles/particles.h"
 
@@ -65,43 +66,28 @@ std::string profile_name(const Sim& s, int k) {
 }
 
 std::vector<Point> read_profile(Sim& s, const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "r");
-  if (!f) throw Fatal("txt file for neutral density and temperature profiles is missing!");
+  InFile in = open_input(name);
+  if (!in) throw Fatal("txt file for neutral density and temperature profiles is missing!");
+  std::FILE* f = in.get();
   const std::string bad = "The neutral profile " + name +
                           " must hold its interval count and then that many points plus one "
                           "(position, density, temperature)";
   long m = 0;
-  if (std::fscanf(f, "%ld\n", &m) != 1 || m < 0) {
-    std::fclose(f);
-    throw Fatal(bad);
-  }
+  if (std::fscanf(f, "%ld\n", &m) != 1 || m < 0) throw Fatal(bad);
   const double unit = s.dshort1 ? static_cast<double>(s.dshort * s.dx) : s.dx;
   // points are stored as they are read, so a wrong count cannot ask for huge storage
   std::vector<Point> p;
   for (long r = 0; r <= m; r++) {
     double x;
     float n, T;
-    if (std::fscanf(f, "%lf %e %e\n", &x, &n, &T) != 3) {
-      std::fclose(f);
-      throw Fatal(bad);
-    }
+    if (std::fscanf(f, "%lf %e %e\n", &x, &n, &T) != 3) throw Fatal(bad);
     const std::string where = "The neutral profile " + name + ", point " + std::to_string(r + 1);
-    try {
-      finite(x / unit, where, "position");
-      finite(n, where, "density");
-      finite(T, where, "temperature");
-    } catch (const Fatal&) {
-      std::fclose(f);
-      throw;
-    }
-    x /= unit;
-    if (!p.empty() && !(x > p.back().x)) {
-      std::fclose(f);
-      throw Fatal("x_neutral is not monotonic!");
-    }
+    x = finite(x / unit, where, "position");
+    finite(n, where, "density");
+    finite(T, where, "temperature");
+    if (!p.empty() && !(x > p.back().x)) throw Fatal("x_neutral is not monotonic!");
     p.push_back({x, n, T});
   }
-  std::fclose(f);
   return p;
 }
 

@@ -8,6 +8,7 @@
 
 #include "driver/ardun.h"
 #include "input/check.h"
+#include "input/infile.h"
 #include "particles/particles.h"
 #include "random/distfunc.h"
 #include "sources/sources.h"
@@ -119,36 +120,28 @@ int to_step(float steps) {
 }
 
 void read_time_table(Sim& s) {
-  std::FILE* f = std::fopen(s.dargv4.c_str(), "r");
-  if (!f) throw Fatal("The file for cross-field heat flux is missing!");
+  InFile in = open_input(s.dargv4);
+  if (!in) throw Fatal("The file for cross-field heat flux is missing!");
+  std::FILE* f = in.get();
   const std::string bad = "The source time table " + s.dargv4 +
                           " must hold a row count of at least 1 and as many rows of time and "
                           "factor";
   long nrow = 0;
-  if (std::fscanf(f, "%ld\n", &nrow) != 1 || nrow < 1 || nrow > 1000000000L) {
-    std::fclose(f);
-    throw Fatal(bad);
-  }
+  if (std::fscanf(f, "%ld\n", &nrow) != 1 || nrow < 1 || nrow > 1000000000L) throw Fatal(bad);
   // rows are stored as they are read, so a wrong row count cannot ask for huge storage
   s.tsrc.clear();
   s.hfsrc.clear();
   for (long r = 0; r < nrow; r++) {
     float tr, hr;
-    if (std::fscanf(f, "%e %e\n", &tr, &hr) != 2) {
-      std::fclose(f);
-      throw Fatal(bad);
-    }
-    if (!std::isfinite(tr) || !std::isfinite(hr)) {
-      std::fclose(f);
-      const std::string where = "The source time table " + s.dargv4 + ", row " + std::to_string(r + 1);
-      finite(tr, where, "time");
-      finite(hr, where, "factor");
-    }
+    if (std::fscanf(f, "%e %e\n", &tr, &hr) != 2) throw Fatal(bad);
+    const std::string where =
+        "The source time table " + s.dargv4 + ", row " + std::to_string(r + 1);
+    finite(tr, where, "time");
+    finite(hr, where, "factor");
     const float steps = s.dshort != 0 ? (tr / s.dt) / s.dshort : tr / s.dt;
     s.tsrc.push_back(to_step(steps));
     s.hfsrc.push_back(hr);
   }
-  std::fclose(f);
   s.srctab.nrow = static_cast<int>(nrow);
   s.srctab.j = 0;
 }

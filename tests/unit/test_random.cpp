@@ -204,7 +204,7 @@ TEST(Sampling, IndexTableIsTheBitReversalPermutation) {
   std::vector<char> seen(2097152, 0);
   for (int i = 0; i < 2097152; i++) {
     const int v = s.Index[i];
-    // the table is the text's definition, entry for entry
+    // each entry is revers(i) scaled to the table length, entry for entry
     ASSERT_EQ(v, static_cast<int>(revers(static_cast<unsigned>(i)) * 2097152.0)) << i;
     ASSERT_GE(v, 0);
     ASSERT_LT(v, 2097152);
