@@ -1,5 +1,9 @@
-// Collisions with the neutral gases and between charged particles.
+// Collisions with the neutral gases and between charged particles. Energies are in eV, cross
+// sections in m^2, velocities in cells per step.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace tesmo {
 
@@ -7,5 +11,48 @@ struct Sim;
 
 void mcc(Sim& s);    // Monte Carlo collisions with the neutral gases
 void bincc(Sim& s);  // binary Coulomb collisions
+
+// ---- cross sections (colcrsec.cpp) ----
+float sigma1(Sim& s, int jj, float energy);             // electron elastic on gas jj
+float sigma2(Sim& s, int jj, float energy, int exctp);  // excitation: slot 0 the total
+float sigma3(Sim& s, int jj, float energy);             // electron-impact ionization
+float sigma4(Sim& s, int ii, int k, float energy);      // elastic, ion of gas ii on gas k
+float sigma5(Sim& s, int ii, int k, float energy);      // charge exchange, the same pair
+// The three-segment formula with the elastic, excitation or ionization constants of gas j.
+float forig_el(const Sim& s, float en, int j);
+float forig_ex(const Sim& s, float en, int j);
+float forig_i(const Sim& s, float en, int j);
+float feh_i(float en);  // electron-impact ionization of atomic hydrogen (fit)
+// Data set of a selector: the file name in tchr and dattp 0, or dattp 1 and the formula in
+// s.fcrs. chtp 0 = electron on neutral; ctp the process; extp the excitation channel.
+void dec1(Sim& s, std::string& tchr, int& dattp, int chtp, int ntp, int ctp, int extp);
+
+// One cross-section file as read: energies [eV], strictly increasing, and cross sections.
+struct CrossData {
+  std::vector<float> E, S;
+};
+CrossData read_crossec(const std::string& path);  // refuses a missing or malformed file
+// tarr[n] = the cross section of the file crsarr (in the atomic-data directory) at n*de.
+void tcrossec(Sim& s, float* tarr, const std::string& crsarr, int imax, float de);
+
+// ---- what happens in a collision ----
+// Turns the unit vector (vx, vy, vz) by a scattering angle drawn for the energy and sets its
+// length to vel; with e_flag the speed first loses the recoil on the gas itype.
+void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype,
+            int e_flag, float ang);
+void Escat(Sim& s, float* en1, float* en2, int i);  // energy sharing of an ionization
+float feh_ecr(Sim& s, float e_p);  // released-electron energy of hydrogen, in units of I, plus 1
+// Probability that an excitation of gas 0 ionizes through the excited states, at electron
+// temperature `energy` [eV] and density `density` [node counts].
+float efsigma(Sim& s, float energy, float density);
+
+// The multi-step ionization table file as read (effion.cpp); refuses a malformed file.
+struct EffIonData {
+  int rows = 0, cols = 0;
+  float emin = 0;
+  std::vector<float> dens;                // [cols] [m^-3]
+  std::vector<std::vector<float>> seff;   // [cols][rows] [m^3/s]
+};
+EffIonData read_efi(const std::string& path, float scale);  // coefficients times scale
 
 }  // namespace tesmo

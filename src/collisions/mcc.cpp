@@ -1,13 +1,211 @@
-// Monte Carlo collisions with the neutral gases. NOT YET IMPLEMENTED: arrives later. Until then
-// a run with neutral gases stops at its first step instead of running without its collisions.
+// Monte Carlo collisions of the charged particles with the neutral gases by the null-collision
+// method: each step a fixed fraction of every species, set by the largest collision frequency
+// over energy, is picked at random, and one uniform draw per picked particle chooses among the
+// real processes and the null process.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "collisions/collisions.h"
+#include "collisions/mccproc.h"
+#include "collisions/somef.h"
 #include "driver/ardun.h"
+#include "random/distfunc.h"
 
 namespace tesmo {
 
-void mcc(Sim&) {
-  throw Fatal(
-      "MCC: collisions with the neutral gases (Nnum > 0) are not available in this build yet");
+namespace {
+
+// Largest of sigma(E) times speed(E) [m^3/s] over the 40000 energies 0 to 3999.9 eV; the
+// cross-section sum in single precision, the product in double.
+template <class F, class V>
+float max_sigmav(F sigma, V speed) {
+  double best = 0;
+  for (int n = 0; n < 40000; n++) {
+    const float E = static_cast<float>(n * 0.1);
+    const double v = sigma(E) * speed(E);
+    if (v > best) best = v;  // a NaN (an infinite cross section at E = 0) never wins
+  }
+  return static_cast<float>(best);
+}
+
+float probability(float sigmav, float N, float dt) {
+  const float rate_dt = sigmav * N * dt;
+  if (std::isnan(rate_dt)) return 0.0f;  // an unbounded cross section on a gas that is absent
+  return static_cast<float>(1 - std::exp(-static_cast<double>(rate_dt)));
+}
+
+// First call: the source region of kind 3 is emptied of gas, then the largest densities,
+// collision frequencies and picking probabilities are frozen for the run. The sums call every
+// cross section, so the tables (and their files) are built here.
+void first_call(Sim& s) {
+  Sim::CollisionState& c = s.mccs;
+  for (int j = 0; j < s.Nnum; j++) {
+    fvec& N = s.Nneut[j];
+    if (s.sourcD == 3) {
+      const int lo = std::max(static_cast<int>(s.nc2), 0);
+      const int hi = std::min(static_cast<int>(s.nc3 + 1.0), s.ng - 1);
+      for (int n = lo; n <= hi; n++) N[n] = 0;
+    }
+    c.Nmax[j] = *std::max_element(N.begin(), N.end());
+  }
+  if (s.ecollisional != 0)
+    for (int j = 0; j < s.Nnum; j++) {
+      auto total = [&s, j](float E) {
+        return sigma1(s, j, E) + sigma2(s, j, E, 0) + sigma3(s, j, E);
+      };
+      const double m = s.m[s.ecolsp];
+      auto speed = [m](float E) { return std::sqrt(E * 3.2044e-19 / m); };  // [m/s], E [eV]
+      c.max_sigmav_e[j] = max_sigmav(total, speed);
+      c.col_prob_e[j] = probability(c.max_sigmav_e[j], c.Nmax[j], s.dt);
+      c.ecol_extra[j] = 0.5f;
+    }
+  for (int a = 0; a < s.Nnum; a++)
+    for (int b = 0; b < s.Nnum; b++) {
+      if (s.icollisional[a][b] == 0) continue;
+      auto total = [&s, a, b](float E) { return sigma4(s, a, b, E) + sigma5(s, a, b, E); };
+      // the relative speed at centre-of-mass energy E: the reduced mass is m nimiu
+      const double m = s.m[s.icolsp[a]], mu = s.nimiu[a][b];
+      auto speed = [m, mu](float E) { return std::sqrt(E * 3.2044e-19 / m / mu); };
+      c.max_sigmav_i[a][b] = max_sigmav(total, speed);
+      c.col_prob_i[a][b] = probability(c.max_sigmav_i[a][b], c.Nmax[b], s.dt);
+      c.icol_extra[a][b] = 0.5f;
+    }
+}
+
+// Exchanges particles i and k of species sp; the picked one (now at k) has not been outside.
+inline void swap_particles(Sim& s, int sp, int i, int k) {
+  if (s.i_t[sp] == 2) {
+    s.c_omt[sp][i] = s.c_omt[sp][k];
+    s.c_omt[sp][k] = 0;
+  }
+  std::swap(s.x[sp][i], s.x[sp][k]);
+  std::swap(s.vx[sp][i], s.vx[sp][k]);
+  std::swap(s.vy[sp][i], s.vy[sp][k]);
+  std::swap(s.vz[sp][i], s.vz[sp][k]);
+}
+
+struct Picked {
+  int first;  // index of the first picked particle; the picked block ends the species
+  int count;
+};
+
+// Picks the particles of species sp to test: np*P of them on average, the fraction carried
+// over in c. Each draw picks uniformly among the particles not yet picked and moves the pick
+// to the end of the unpicked range; particles outside the system (gyrating beyond the right
+// wall) are drawn again. When the draws keep missing, a count shows whether fewer particles
+// lie inside than are still wanted; then all of them are taken.
+Picked pick(Sim& s, int sp, float& c, float P) {
+  c = c + static_cast<float>(s.np[sp]) * P;
+  const int N = static_cast<int>(c);
+  c = c - static_cast<float>(N);
+  int nnp = s.np[sp];
+  const double* x = s.x[sp].data();
+  const double xnc = s.xnc;
+  int picked = 0;
+  long misses = 0;
+  while (picked < N && nnp > 0) {
+    int idx = static_cast<int>(frand(s) * static_cast<float>(nnp));
+    if (idx > nnp - 1) idx = nnp - 1;  // a draw of exactly 1
+    if (x[idx] < xnc) {
+      swap_particles(s, sp, idx, --nnp);
+      picked++;
+      misses = 0;
+      continue;
+    }
+    if (++misses <= std::max(1000, nnp)) continue;
+    int inside = 0;
+    for (int i = 0; i < nnp; i++) inside += x[i] < xnc;
+    if (inside <= N - picked) {
+      for (int i = nnp - 1; i >= 0; i--)
+        if (x[i] < xnc) swap_particles(s, sp, i, --nnp);
+      picked += inside;
+      break;
+    }
+    misses = 0;
+  }
+  return {nnp, picked};
+}
+
+// One picked electron against gas j: elastic, excitation, ionization or nothing.
+void electron_test(Sim& s, int j, int e, int p) {
+  const Sim::CollisionState& c = s.mccs;
+  const int cell = static_cast<int>(s.x[e][p]);
+  const float engy = Ep(s, e, p);
+  float E = s.Escale[e] * engy;
+  const float vel = static_cast<float>(std::sqrt(static_cast<double>(engy)) + 1e-12);
+  // cross section times del is the probability of a process relative to the largest rate
+  const float del = s.Nneut[j][cell] / (((c.max_sigmav_e[j] * c.Nmax[j]) / vel) / s.vscale);
+  float r = frand(s);
+  r = r - sigma1(s, j, E) * del;
+  if (r <= 0) {
+    elastic_electron(s, j, e, p, E, vel);
+    return;
+  }
+  r = r - sigma2(s, j, E, 0) * del;
+  if (r <= 0) {
+    if (excitation(s, j, e, p, cell, E, vel, r, del)) ionization(s, j, e, p, cell, E, vel);
+    return;
+  }
+  if (r - sigma3(s, j, E) * del <= 0) ionization(s, j, e, p, cell, E, vel);
+}
+
+// One picked ion of gas j against gas k; true when it left its species (slot p then holds
+// another picked ion).
+bool ion_test(Sim& s, int j, int k, int sp, int p) {
+  const Sim::CollisionState& c = s.mccs;
+  const int cell = static_cast<int>(s.x[sp][p]);
+  float vn[3];
+  fmaxwell(s, &vn[0], &vn[1], &vn[2], s.Tneut[k][cell]);
+  float g[3] = {s.vx[sp][p] - vn[0], s.vy[sp][p] - vn[1], s.vz[sp][p] - vn[2]};
+  const float g2 = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+  const float E = s.Escale[sp] * s.nimiu[j][k] * g2;  // centre-of-mass energy
+  const float vel = static_cast<float>(std::sqrt(static_cast<double>(g2)) + 1e-14);
+  const float del =
+      s.Nneut[k][cell] / (((c.max_sigmav_i[j][k] * c.Nmax[k]) / vel) / s.vscale);
+  const float r = frand(s) - sigma4(s, j, k, E) * del;
+  if (r <= 0) {
+    elastic_ion(s, j, k, sp, p, E, vel, g, vn);
+    return false;
+  }
+  if (r - sigma5(s, j, k, E) * del <= 0) return charge_exchange(s, j, k, sp, p, vn);
+  return false;
+}
+
+}  // namespace
+
+void add_event(Sim& s, float* prof, double x) {
+  const int c = static_cast<int>(x);
+  const float f = static_cast<float>(x - c);
+  prof[c] += c == 0 ? 2 * (1 - f) : 1 - f;
+  prof[c + 1] += c == s.nc - 1 ? 2 * f : f;
+}
+
+void mcc(Sim& s) {
+  Sim::CollisionState& c = s.mccs;
+  if (c.init_flag) {
+    first_call(s);
+    c.init_flag = false;
+  }
+  for (int j = 0; j < s.Nnum; j++) {
+    if (s.ecollisional != 0) {
+      const int e = s.ecolsp;
+      const Picked b = pick(s, e, c.ecol_extra[j], c.col_prob_e[j]);
+      // electrons released here are appended behind the block and not tested again
+      for (int p = b.first; p < b.first + b.count; p++) electron_test(s, j, e, p);
+    }
+    const int sp = s.icolsp[j];
+    for (int k = 0; k < s.Nnum; k++) {
+      if (s.icollisional[j][k] == 0) continue;
+      Picked b = pick(s, sp, c.icol_extra[j][k], c.col_prob_i[j][k]);
+      for (int p = b.first; p < b.first + b.count;) {
+        if (ion_test(s, j, k, sp, p))
+          b.count--;  // the slot now holds the last picked ion: test it
+        else
+          p++;
+      }
+    }
+  }
 }
 
 }  // namespace tesmo

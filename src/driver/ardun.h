@@ -17,7 +17,7 @@ struct Sim;
 using MoverFn = void (*)(Sim&);          // one push of every species due on this step
 using BcFn = float (*)(Sim&);            // wall row of the field solve
 using CircuitFn = void (*)(Sim&);        // circuit update after the field solve
-using CrossFn = float (*)(Sim&, float);  // cross section [m^2] at an energy [eV]
+using CrossFn = float (*)(float);        // cross section [m^2] at an energy [eV]
 
 using fvec = std::vector<float>;
 using dvec = std::vector<double>;
@@ -286,6 +286,37 @@ struct Sim {
     int j = 0;                   // row cursor; never moves back
     float factor = 1;            // last factor computed for species 0
   } srctab;
+  struct CrossSections {         // cross-section tables [m^2], built on each process's first call
+    bool init1 = true, init2 = true, init3 = true, init4 = true, init5 = true;
+    fmat sels, sels1;            // [Nnum][1000] 0.01 eV, [Nnum][4000] 1 eV: electron elastic
+    std::vector<fmat> sext, sext1;  // [Nnum][Nex+1][1000] 0.02 eV, [..][4000] 1 eV: excitation;
+                                 // slot 0 the total, slots 1.. the channel walk (colcrsec.cpp)
+    fmat sion, sion1;            // [Nnum][200] 0.1 eV, [Nnum][4000] 1 eV: ionization
+    bool tables4 = false, tables5 = false;  // some ion pair reads a file
+    std::vector<fmat> siel1, siel2, siel3;  // [Nnum][Nnum][1000 | 200 | 4000]: ion elastic
+    std::vector<fmat> sicx1, sicx2, sicx3;  // the same grids: charge exchange
+  } crs;
+  struct CollisionState {        // the neutral collisions' first-call constants and carry-overs
+    bool init_flag = true;       // Nmax and the picking probabilities still to find
+    float Nmax[3] = {};          // largest density of each gas [m^-3]
+    float max_sigmav_e[3] = {};  // largest electron sigma*v on each gas [m^3/s]
+    float max_sigmav_i[3][3] = {};  // the same for the ion of gas a on gas b
+    float col_prob_e[3] = {};    // probability that an electron is tested against gas j
+    float col_prob_i[3][3] = {}; // the same for an ion of gas a against gas b
+    float ecol_extra[3] = {};    // fraction of a test carried to the next step
+    float icol_extra[3][3] = {};
+    bool mm_init = true;         // recoil ratios still to fill
+    fvec mm;                     // [Nnum] 2 m_e / m_ion of each gas: elastic recoil
+  } mccs;
+  struct EffIonTable {           // multi-step ionization table, read at the first use
+    bool init_flag = true;
+    int rows = 0, cols = 0;      // last row and column index once built
+    float emin = 0;              // temperature up to which rows are 0.1 eV apart [eV]
+    float emin1 = 0;             // 9 emin + 0.5: row offset of the 1 eV part
+    fvec dens;                   // [cols] column densities [node counts]
+    fmat seff;                   // [cols][rows] effective ionization rate coefficient [m^3/s]
+    fvec sv_excit;               // [rows] Maxwellian excitation rate coefficient of gas 0 [m^3/s]
+  } efs;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
     double mover = 0, boundary = 0, nodes = 0, field = 0, cycle = 0;
     double particle_steps = 0;   // particles pushed, summed over the steps

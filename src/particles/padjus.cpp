@@ -11,13 +11,17 @@
 
 namespace tesmo {
 
-int new_particle(Sim& s, int isp) {
+void need_room(const Sim& s, int isp) {
   if (s.np[isp] >= s.MAXLEN) {
     char msg[128];
     std::snprintf(msg, sizeof msg, "ADJUST: too many particles, species %d: %d max=%d\n", isp,
                   s.np[isp] + 1, s.MAXLEN);
     throw Fatal(msg, false);
   }
+}
+
+int new_particle(Sim& s, int isp) {
+  need_room(s, isp);
   const int i = s.np[isp]++;
   if (s.i_t[isp] == 2) s.c_omt[isp][i] = 0;  // a new particle has not yet been outside
   return i;

@@ -19,6 +19,7 @@ void adjust(Sim& s);   // walls, injection, sources and surface processes of one
 // Packed particle arrays: the slot of a new particle of species isp (its count grows by one;
 // a full species stops the run), and the removal that refills slot trg from the end.
 int new_particle(Sim& s, int isp);
+void need_room(const Sim& s, int isp);  // stops the run when species isp is full
 void moveLastParticle(Sim& s, int isp, int trg, int also_c_omt);
 void copyParticleSpecies(Sim& s, int isp, int src);  // append particle src to the twin species
 // Wall mode 2: particle *j beyond the right wall gyrates outside for up to one period.

@@ -40,9 +40,9 @@ class Cli : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // Runs the program in the test directory; standard output only.
-  Result run(const std::string& args) {
-    std::string cmd = "cd '" + dir + "' && " TESMO1_EXE " " + args + " > out.txt 2> err.txt";
+  // Runs the program (or a copy of it at exe) in the test directory; standard output only.
+  Result run(const std::string& args, const std::string& exe = TESMO1_EXE) {
+    std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " > out.txt 2> err.txt";
     int raw = std::system(cmd.c_str());
     std::ifstream in(dir + "/out.txt");
     std::stringstream ss;

@@ -54,23 +54,38 @@ TEST_F(Cli, StartUpFailuresPrintTheirMessageAndExitWith1) {
 
 // Parts of the cycle that are not built yet refuse the run instead of leaving physics out.
 TEST_F(Cli, UnbuiltFeaturesStopTheRunWithAMessage) {
-  struct Case {
-    std::map<int, std::string> groups;
-    const char* message;
-  };
-  const Case cases[] = {
-      {{{13, "1 1 2 0 0 0"}, {14, "1e20 1.67e-27 0.03 0 0.0"}},
-       "MCC: collisions with the neutral gases (Nnum > 0) are not available in this build yet\n"},
-      {{{12, "2 1e16 1.0 1"}},
-       "BINCC: Coulomb collisions (ccc > 0) are not available in this build yet\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    write("unbuilt.inp", make_deck(c.groups));
-    Result r = run("unbuilt.inp");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-  }
+  write("unbuilt.inp", make_deck({{12, "2 1e16 1.0 1"}}));
+  Result r = run("unbuilt.inp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("BINCC: Coulomb collisions (ccc > 0) are not available in this build yet\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// A gas with the built-in formulas collides and the run ends normally; a data-set selector
+// whose file the atomic-data directory lacks stops at the first collision step.
+TEST_F(Cli, NeutralGasRunsAndAMissingCrossSectionFileStops) {
+  const std::map<int, std::string> gas = {{13, "1 1 2 0 0 0"},
+                                          {14, "1e20 1.67e-27 0.03 0 0.0"},
+                                          {17, "0 1e-19 0.0 1.0 100.0"},
+                                          {19, "0 0 1e-20 15.0 30.0 100.0"}};
+  write("gas.inp", make_deck(gas));
+  Result r = run("gas.inp");
+  EXPECT_EQ(r.status, 0) << r.out;
+
+  std::map<int, std::string> file = gas;
+  file[17] = "1 0.0 0.0 0.0 0.0";  // electron elastic from the hydrogen data set
+  write("nofile.inp", make_deck(file));
+  // a copy of the program beside an empty atomic-data directory
+  const std::string bin = dir + "/bin";
+  std::filesystem::create_directories(bin + "/atdata");
+  std::filesystem::copy_file(TESMO1_EXE, bin + "/tesmo1");
+  std::filesystem::permissions(bin + "/tesmo1", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  r = run("nofile.inp", bin + "/tesmo1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nCan't find input file with cross-sections\n"), std::string::npos)
+      << r.out;
 }
 
 TEST_F(Cli, ProgressDotsDumpLinesAndNormalEnd) {

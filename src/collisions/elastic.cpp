@@ -1,0 +1,30 @@
+// Elastic collisions with the neutral gases: an electron is turned and loses its recoil on
+// the heavy target; an ion's relative velocity is turned in the centre-of-mass frame.
+#include "collisions/collisions.h"
+#include "collisions/mccproc.h"
+#include "driver/ardun.h"
+
+namespace tesmo {
+
+void elastic_electron(Sim& s, int j, int e, int p, float E, float vel) {
+  float* vx = &s.vx[e][p];
+  float* vy = &s.vy[e][p];
+  float* vz = &s.vz[e][p];
+  *vx /= vel;
+  *vy /= vel;
+  *vz /= vel;
+  newvel(s, E, vel, vx, vy, vz, j, 1, s.sctane[0][j]);
+}
+
+void elastic_ion(Sim& s, int j, int k, int sp, int p, float E, float vel, float* g,
+                 const float* vn) {
+  for (int d = 0; d < 3; d++) g[d] /= vel;
+  newvel(s, E, vel, &g[0], &g[1], &g[2], k, 0, s.sctang[j][k]);
+  // v' = V_cm + (m_n/(m_n + m_i)) g' with V_cm = v - (m_n/(m_n + m_i)) g: the relative speed
+  // is kept, only its direction turns
+  const float mu = s.nimiu[j][k];
+  float* v[3] = {&s.vx[sp][p], &s.vy[sp][p], &s.vz[sp][p]};
+  for (int d = 0; d < 3; d++) *v[d] = *v[d] + (vn[d] + g[d] - *v[d]) * mu;
+}
+
+}  // namespace tesmo

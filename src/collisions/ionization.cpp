@@ -1,0 +1,88 @@
+// Electron-impact ionization: a new electron and a new ion at the incident electron's place,
+// and the energy sharing between the two electrons: an analytic
+// law for the formula and oxygen gases, and for hydrogen isotopes a rejection sampler of the
+// released electron's energy from the differential cross section of atomic hydrogen.
+#include <cmath>
+
+#include "collisions/collisions.h"
+#include "collisions/mccproc.h"
+#include "driver/ardun.h"
+#include "particles/particles.h"
+#include "random/distfunc.h"
+
+namespace tesmo {
+
+// t = E/I; the released electron gets I (w - 1). Proposals are uniform on [1, (t + 1)/2]
+// (the released electron is by convention the slower one); M bounds the target density.
+float feh_ecr(Sim& s, float e_p) {
+  const double t = e_p;
+  const double lt = std::log(t);
+  const double bound = (1 - 1 / t) + 1 / (t * t) + 0.49911 * lt;
+  for (;;) {
+    const float w = static_cast<float>(1 + frand(s) * (t - 1) * 0.5);
+    const double M = frand(s) * bound;
+    const float w2 = w * w, w3 = w2 * w;
+    const float tw = e_p - w;
+    const double f = 1.0 / w2 + 1.0 / ((tw + 1.0) * (tw + 1.0)) - 1.0 / (w * (tw + 1.0)) +
+                     lt * (0.75206 / w - 0.014353 - 0.29548 / w2 + 0.056884 / w3) / w3;
+    if (!(M > f)) return w;
+  }
+}
+
+void Escat(Sim& s, float* en1, float* en2, int i) {
+  const float E = *en1;
+  const float I = s.ionengy0[i];
+  const int code = s.Hydion[i];
+  float E1, E2;
+  if (code == 0 || code == 4) {
+    // E2 = 10 tan(R atan(X/20)) follows a Lorentzian-like spectrum of width 10 eV, at most X/2
+    const float X = E - I;
+    E2 = static_cast<float>(10 * std::tan(frand(s) * std::atan(X / 20.0)));
+    E1 = X - E2;
+  } else if (code < 4) {
+    const float w = feh_ecr(s, E / I);
+    E2 = static_cast<float>(static_cast<double>(I) * (w - 1.0));
+    E1 = E - (I + E2);
+  } else {
+    throw Fatal("Data for ionization is missing");
+  }
+  *en1 = E1;
+  *en2 = E2;
+}
+
+namespace {
+
+// Speed [cells/step] of an electron of energy E [eV]; a negative energy (an ionization below
+// its threshold through the excited states) counts by its magnitude.
+float speed(const Sim& s, int e, float E) {
+  return static_cast<float>(std::sqrt(std::fabs(E) / s.Escale[e]));
+}
+
+}  // namespace
+
+void ionization(Sim& s, int j, int e, int p, int cell, float E, float vel) {
+  const int ion = s.icolsp[j];
+  need_room(s, e);  // both species must have room before either is written
+  need_room(s, ion);
+  float* vx = &s.vx[e][p];
+  float* vy = &s.vy[e][p];
+  float* vz = &s.vz[e][p];
+  *vx /= vel;
+  *vy /= vel;
+  *vz /= vel;
+  float E2 = 0;
+  Escat(s, &E, &E2, j);
+  const int n = new_particle(s, e);  // leaves along the incident direction, then scattered
+  s.vx[e][n] = *vx;
+  s.vy[e][n] = *vy;
+  s.vz[e][n] = *vz;
+  newvel(s, E2, speed(s, e, E2), &s.vx[e][n], &s.vy[e][n], &s.vz[e][n], j, 0, s.sctane[2][j]);
+  s.x[e][n] = s.x[e][p];
+  const int m = new_particle(s, ion);  // born with a velocity of the gas
+  fmaxwell(s, &s.vx[ion][m], &s.vy[ion][m], &s.vz[ion][m], s.Tneut[j][cell]);
+  s.x[ion][m] = s.x[e][p];
+  newvel(s, E, speed(s, e, E), vx, vy, vz, j, 0, s.sctane[2][j]);
+  if (s.slow) add_event(s, s.ionrate[j].data(), s.x[ion][m]);
+}
+
+}  // namespace tesmo

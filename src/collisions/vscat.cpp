@@ -1,0 +1,62 @@
+// Scattering of a velocity in a collision: the angle from an anisotropic or isotropic law, a
+// uniform azimuth, the recoil loss of an electron on a heavy target, and the rotation of the
+// incoming direction by that angle.
+#include <cmath>
+
+#include "collisions/collisions.h"
+#include "driver/ardun.h"
+
+namespace tesmo {
+
+namespace {
+
+// Cosine of the scattering angle. For the anisotropic law with a = E*ang, inverting the
+// cumulative distribution of the screened-Coulomb-like cross section gives
+// c = (a + 2 - 2 (a + 1)^R)/a, forward-peaked at high energy.
+double scattering_cosine(Sim& s, float energy, float ang) {
+  if (energy < 1e-30) return 1.0;  // no energy: no deflection
+  if (ang > 1e-6) {
+    const float a = energy * ang;
+    const double R = frand(s);
+    return ((a + 2.0) - 2.0 * std::pow(a + 1.0, R)) / a;
+  }
+  return 1.0 - 2.0 * frand(s);
+}
+
+}  // namespace
+
+void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype,
+            int e_flag, float ang) {
+  const double c = scattering_cosine(s, energy, ang);
+  const double sn = std::sqrt(std::fabs(1.0 - c * c));
+  const float phi = static_cast<float>(6.28318530717959 * frand(s));
+  if (e_flag) {
+    Sim::CollisionState& st = s.mccs;
+    if (st.mm_init) {
+      st.mm.assign(s.Nnum, 0.0f);
+      for (int j = 0; j < s.Nnum; j++) st.mm[j] = 2 * s.m[s.ecolsp] / s.m[s.icolsp[j]];
+      st.mm_init = false;
+    }
+    // an electron scattered by the angle theta on a target of mass M keeps the fraction
+    // 1 - (1 - cos theta) 2m/M of its energy
+    vel = static_cast<float>(vel * std::sqrt(1.0 - (1.0 - c) * st.mm[itype]));
+  }
+  const double ux = *vx, uy = *vy, uz = *vz;
+  const double up = std::sqrt(ux * ux + uy * uy);
+  double nx, ny, nz;
+  if (up == 0) {  // along the z axis: the angle is measured from +z
+    nx = sn * std::cos(phi);
+    ny = sn * std::sin(phi);
+    nz = c;
+  } else {
+    const double A = std::sin(phi) * sn / up, B = std::cos(phi) * sn / up;
+    nx = ux * c + ux * uz * B - uy * A;
+    ny = uy * c + uy * uz * B + ux * A;
+    nz = uz * c - up * up * B;
+  }
+  *vx = static_cast<float>(vel * nx);
+  *vy = static_cast<float>(vel * ny);
+  *vz = static_cast<float>(vel * nz);
+}
+
+}  // namespace tesmo

@@ -1,0 +1,589 @@
+// Collisions with the neutral gases: cross-section tables and files, scattering and energy
+// sharing, the multi-step ionization table, and the Monte Carlo collisions checked against
+// rates computed independently of the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "collisions/collisions.h"
+#include "collisions/mccproc.h"
+#include "collisions/somef.h"
+#include "deck_fixture.h"
+
+namespace tesmo::testing {
+
+namespace {
+
+constexpr double QE = 1.6022e-19;  // [C]
+constexpr double ME = 9.109e-31;   // [kg], as in the test species block
+
+// One gas of hydrogen mass at 0.03 eV on 100 cells of 1 mm (electrons are species 0, its ions
+// species 1); every process off unless `g` switches it on.
+std::map<int, std::string> one_gas(std::map<int, std::string> g = {}) {
+  std::map<int, std::string> d = {{1, "2 100 1e6 1e-11 0.1 1e-4 1.0 0.0 0.0"},
+                                  {2, "0.0 0.0 16 0 60000 0.0 0"},
+                                  {13, "1 1 2 0 0 0"},
+                                  {14, "1e20 1.67e-27 0.03 0 0.0"},
+                                  {17, "0 0.0 0.0 1.0 100.0"},
+                                  {18, "0 0.0 10.0 20.0 100.0"},
+                                  {19, "0 0 0.0 15.0 30.0 100.0"}};
+  for (const auto& [k, v] : g) d[k] = v;
+  return d;
+}
+
+std::string empty_species(bool ion) { return species_block({{2, "0 1 1 0 0"}}, ion); }
+
+std::string gas_deck(const std::map<int, std::string>& g, int ion_species = 1) {
+  std::string tail = empty_species(false);
+  for (int i = 0; i < ion_species; i++) tail += empty_species(true);
+  return make_deck(one_gas(g), tail);
+}
+
+// A file of the cross-section format: S = slope*E between 0 and 5000 eV.
+std::string linear_file(double slope) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "1\n0 0\n5000 %g\n", 5000 * slope);
+  return buf;
+}
+
+std::string constant_file(double S) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "1\n0 %g\n5000 %g\n", S, S);
+  return buf;
+}
+
+// Draws taken from the stream between two states (fewer than 624).
+int draws_between(const Mt19937& before, const Mt19937& after) {
+  return (after.mti - before.mti + 624) % 624;
+}
+
+double dot(const float* a, const float* b) {
+  return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] +
+         static_cast<double>(a[2]) * b[2];
+}
+
+// The three-segment law in double precision, for the independent rate integrals.
+double segment_law(double E, double E0, double E1, double E2, double sm) {
+  if (E <= E0) return 0;
+  if (E <= E1) return sm * (E - E0) / (E1 - E0);
+  if (E <= E2) return sm;
+  return sm * E2 / std::log(E2) * std::log(E) / E;
+}
+
+// Maxwellian rate coefficient <sigma v> [m^3/s] of electrons at temperature T [eV].
+template <class F>
+double maxwell_rate(F sigma, double T) {
+  double k = 0;
+  const double dE = 0.001;
+  for (double E = dE / 2; E < 60 * T + 200; E += dE) {
+    const double f = 2 * std::sqrt(E / M_PI) * std::pow(T, -1.5) * std::exp(-E / T);
+    k += sigma(E) * std::sqrt(2 * E * QE / ME) * f * dE;
+  }
+  return k;
+}
+
+}  // namespace
+
+class CollisionTest : public DeckTest {
+ protected:
+  // The whole start-up on a deck, with the atomic-data directory in the test's directory.
+  Sim& gas(const std::string& deck) {
+    Sim& s = startup(deck);
+    s.dargv3 = dir + "/";
+    init_genrand(s.rng, 5489);  // seeded, so that draws_between counts from the first draw
+    return s;
+  }
+  // Electron speed [cells/step] of an energy [eV].
+  static float speed(const Sim& s, float E) { return std::sqrt(E / s.Escale[0]); }
+};
+
+TEST_F(CollisionTest, ElectronTablesReadTheRightGridEntry) {
+  write("eHel.txt", linear_file(1e-20));
+  write("eHex.txt", linear_file(2e-20));
+  write("eO2_i_PIC.txt", linear_file(3e-20));
+  Sim& s = gas(gas_deck({{17, "1 0 0 0 0"}, {18, "1 0 0 0 0"}, {19, "4 0 0 0 0 0"}}));
+  struct Case {
+    float (*f)(Sim&, float);
+    float E;
+    double expect;  // the grid energy of the entry read, times the slope
+  } cases[] = {
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 9.99f, 9.99e-20},   // fine entry 999
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 10.0f, 10e-20},     // coarse entry 10
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 5000.0f, 3999e-20}, // the last entry
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 10.6f, 11e-20},     // rounded
+      {[](Sim& t, float E) { return sigma2(t, 0, E, 0); }, 19.99f, 2 * 19.98e-20},
+      {[](Sim& t, float E) { return sigma2(t, 0, E, 0); }, 20.0f, 2 * 20e-20},
+      {[](Sim& t, float E) { return sigma3(t, 0, E); }, 19.99f, 3 * 19.9e-20},  // fine 199
+      {[](Sim& t, float E) { return sigma3(t, 0, E); }, 20.0f, 3 * 20e-20},     // coarse 20
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.f(s, c.E), c.expect, c.expect * 2e-6) << c.E;
+}
+
+TEST_F(CollisionTest, IonTablesFitsFormulasAndContinuation) {
+  write("HHel.txt", linear_file(1e-20));
+  write("HHcx.txt", linear_file(2e-20));
+  Sim& s = gas(gas_deck({{26, "1 0 0 0 0"}}));
+  EXPECT_NEAR(sigma4(s, 0, 0, 0.05f), 0.05e-20, 1e-27);    // fine entry 500
+  EXPECT_NEAR(sigma4(s, 0, 0, 0.1f), 0.1e-20, 1e-27);      // middle entry 1
+  EXPECT_NEAR(sigma4(s, 0, 0, 3999.9f), 3999e-20, 3999e-20 * 2e-6);  // coarse entry 3999, truncated
+  EXPECT_EQ(sigma4(s, 0, 0, 4000.0f), 0.0f);               // the ion tables end at 4000 eV
+  EXPECT_NEAR(sigma5(s, 0, 0, 25.7f), 2 * 25e-20, 1e-25);
+
+  // a fitted pair a + b/sqrt(E) at E = 0
+  Sim& f = gas(gas_deck({{26, "0 0 0 1e-19 2e-38"}}));
+  EXPECT_FLOAT_EQ(sigma4(f, 0, 0, 0.0f), static_cast<float>(1e-19 + 2e-38f * 1e30));
+  EXPECT_FLOAT_EQ(sigma4(f, 0, 0, 4.0f), static_cast<float>(1e-19 + 1e-38f));
+
+  // a file starting at 5 eV: constant below its first and above its last energy
+  write("eHel.txt", "2\n5 3e-20\n10 4e-20\n20 6e-20\n");
+  Sim& c = gas(gas_deck({{17, "1 0 0 0 0"}}));
+  EXPECT_FLOAT_EQ(sigma1(c, 0, 1.0f), 3e-20f);
+  EXPECT_FLOAT_EQ(sigma1(c, 0, 7.5f), 3.5e-20f);
+  EXPECT_FLOAT_EQ(sigma1(c, 0, 3000.0f), 6e-20f);
+
+  // the three-segment law at its break points, and the hydrogen ionization fit
+  Sim& g = gas(gas_deck({{17, "0 2e-19 1.0 5.0 50.0"}}));
+  EXPECT_EQ(forig_el(g, 1.0f, 0), 0.0f);
+  EXPECT_FLOAT_EQ(forig_el(g, 3.0f, 0), 1e-19f);
+  EXPECT_EQ(forig_el(g, 5.0f, 0), 2e-19f);
+  EXPECT_EQ(forig_el(g, 50.0f, 0), 2e-19f);
+  EXPECT_NEAR(forig_el(g, 50.01f, 0), 2e-19, 2e-19 * 1e-3);
+  EXPECT_EQ(feh_i(13.6f), 0.0f);
+  EXPECT_NEAR(feh_i(100.0f), 5.8e-21, 0.05e-21);
+}
+
+TEST_F(CollisionTest, ScalingByDshortAppliesOnce) {
+  write("eHel.txt", constant_file(1e-20));
+  write("HHel.txt", constant_file(1e-19));
+  write("DDel.txt", constant_file(3e-19));
+  write("HHcx.txt", constant_file(2e-19));
+  write("DDcx.txt", constant_file(4e-19));
+  // two gases; the pairs (0,0) and (1,1) from files, (0,1) and (1,0) fitted
+  std::map<int, std::string> g = {{1, "3 100 1e6 1e-11 0.1 1e-4 1.0 0.0 0.0"},
+                                  {2, "0.0 0.0 16 0 100 2.0 0"},
+                                  {13, "2 1 2 3 0 0"},
+                                  {15, "1e20 3.34e-27 0.03 0 0.0"},
+                                  {17, "1 0 0 0 0"},
+                                  {20, "0 0.0 0.0 1.0 100.0"},
+                                  {21, "0 0.0 10.0 20.0 100.0"},
+                                  {22, "0 0.0 15.0 30.0 100.0"},
+                                  {26, "1 0 0 0 0"},
+                                  {27, "0 1e-19 0 5e-20 0"},
+                                  {29, "0 2e-19 0 6e-20 0"},
+                                  {30, "2 0 0 0 0"}};
+  Sim& s = gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) +
+                                         empty_species(true)));
+  for (int twice = 0; twice < 2; twice++) {
+    EXPECT_FLOAT_EQ(sigma1(s, 0, 50.0f), 2e-20f);
+    EXPECT_FLOAT_EQ(sigma4(s, 0, 0, 50.0f), 2e-19f);
+    EXPECT_FLOAT_EQ(sigma4(s, 1, 1, 50.0f), 6e-19f);
+    EXPECT_FLOAT_EQ(sigma5(s, 0, 0, 50.0f), 4e-19f);
+    EXPECT_FLOAT_EQ(sigma5(s, 1, 1, 50.0f), 8e-19f);
+    EXPECT_FLOAT_EQ(sigma4(s, 1, 0, 50.0f), 1e-19f);  // the fitted pair (ion 2, gas 1)
+    EXPECT_FLOAT_EQ(sigma5(s, 0, 1, 50.0f), 4e-19f);  // the fitted pair (ion 1, gas 2)
+  }
+}
+
+TEST_F(CollisionTest, BadSelectorsAndFilesStop) {
+  struct Case {
+    std::map<int, std::string> g;
+    std::string message;
+  } cases[] = {
+      {{{17, "5 0 0 0 0"}}, "Data for electron-neutral (= 5) particle collisions is missing\n"},
+      {{{26, "8 0 0 0 0"}}, "Data for ion-neutral particle collisionis is missing"},
+      {{{17, "1 0 0 0 0"}}, "\nCan't find input file with cross-sections"},
+      {{{26, "7 0 0 0 0"}}, "\nCan't find input file with cross-sections"},
+  };
+  for (const Case& c : cases) {
+    Sim& s = gas(gas_deck(c.g));
+    EXPECT_EQ(fatal_message([&] { mcc(s); }), c.message);
+  }
+  struct Bad {
+    const char* text;
+    const char* says;
+  } files[] = {
+      {"3\n0 1e-20\n1 2e-20\n", "must hold its last row index"},  // short
+      {"1\n0 1e-20\n1 abc\n", "must hold its last row index"},     // text for a number
+      {"-1\n", "must hold its last row index"},
+      {"", "must hold its last row index"},
+      {"1\n5 1e-20\n5 2e-20\n", "row 2: the energies must increase"},
+      {"1\n0 nan\n1 1e-20\n", "row 1: cross section is not a finite number"},
+      {"1\n0 1e-20\ninf 1e-20\n", "row 2: energy is not a finite number"},
+  };
+  for (const Bad& b : files) {
+    const std::string path = write("bad.txt", b.text);
+    const std::string m = fatal_message([&] { read_crossec(path); });
+    EXPECT_NE(m.find("The cross-section file " + path), std::string::npos) << b.text << m;
+    EXPECT_NE(m.find(b.says), std::string::npos) << b.text << m;
+  }
+}
+
+TEST_F(CollisionTest, NewvelAngles) {
+  Sim& s = gas(gas_deck({}));
+  // no energy: the direction is kept exactly and only the azimuth is drawn
+  float v[3] = {0.6f, 0.0f, 0.8f};
+  const Mt19937 before = s.rng;
+  newvel(s, 0.0f, 2.0f, &v[0], &v[1], &v[2], 0, 0, 1.0f);
+  EXPECT_EQ(draws_between(before, s.rng), 1);
+  EXPECT_EQ(v[0], static_cast<float>(2.0 * 0.6f));
+  EXPECT_EQ(v[1], 0.0f);
+  EXPECT_EQ(v[2], static_cast<float>(2.0 * 0.8f));
+
+  // mean cosine: 0 for isotropic scattering, 1 + 2/a - 2/ln(1 + a) for the anisotropic law
+  const int n = 200000;
+  const float ux[3] = {0.48f, 0.6f, 0.64f};
+  for (float ang : {0.0f, 1.0f}) {
+    double sum = 0;
+    for (int i = 0; i < n; i++) {
+      float u[3] = {ux[0], ux[1], ux[2]};
+      newvel(s, 100.0f, 1.0f, &u[0], &u[1], &u[2], 0, 0, ang);
+      ASSERT_NEAR(std::sqrt(dot(u, u)), 1.0, 1e-6);  // no recoil: the speed is kept
+      sum += dot(u, ux);
+    }
+    const double expect = ang == 0 ? 0 : 1 + 2 / 100.0 - 2 / std::log(101.0);
+    EXPECT_NEAR(sum / n, expect, 4 / std::sqrt(3.0 * n)) << ang;
+  }
+
+  // along the z axis the angle is measured from +z, even for a velocity along -z
+  float z[3] = {0.0f, 0.0f, -1.0f};
+  Mt19937 copy = s.rng;
+  const double c = 1 - 2.0 * frand_of(genrand_int32(copy));
+  const float phi = static_cast<float>(6.28318530717959 * frand_of(genrand_int32(copy)));
+  newvel(s, 5.0f, 1.0f, &z[0], &z[1], &z[2], 0, 0, 0.0f);
+  const double sn = std::sqrt(std::fabs(1 - c * c));
+  EXPECT_EQ(z[0], static_cast<float>(sn * std::cos(phi)));
+  EXPECT_EQ(z[1], static_cast<float>(sn * std::sin(phi)));
+  EXPECT_EQ(z[2], static_cast<float>(c));
+}
+
+TEST_F(CollisionTest, ElasticRecoilOfAnElectronOnAProton) {
+  Sim& s = gas(gas_deck({}));
+  const double mm = 2.0 * s.m[0] / s.m[1];
+  double lowest = 1;
+  for (int i = 0; i < 100000; i++) {
+    const float u0[3] = {0.0f, 0.6f, 0.8f};
+    float u[3] = {u0[0], u0[1], u0[2]};
+    newvel(s, 10.0f, 1.0f, &u[0], &u[1], &u[2], 0, 1, 0.0f);
+    const double speed = std::sqrt(dot(u, u));
+    const double c = dot(u, u0) / speed;
+    ASSERT_NEAR(speed, std::sqrt(1 - (1 - c) * mm), 1e-6);
+    lowest = std::min(lowest, speed);
+  }
+  // backscatter loses the most: the factor sqrt(1 - 4 m/M)
+  EXPECT_NEAR(lowest, std::sqrt(1 - 4.0 * s.m[0] / s.m[1]), 1e-6);
+}
+
+TEST_F(CollisionTest, IonizationEnergySharing) {
+  // the formula gas: the released electron gets at most half of the excess
+  Sim& f = gas(gas_deck({{19, "0 0 1e-20 15.0 30.0 100.0"}}));
+  for (int i = 0; i < 2000; i++) {
+    float E1 = 55.0f, E2 = 0;
+    Escat(f, &E1, &E2, 0);
+    ASSERT_GE(E2, 0.0f);
+    ASSERT_LE(E2, 20.0f);
+    ASSERT_FLOAT_EQ(E1, 40.0f - E2);
+  }
+  // hydrogen at twice the ionization energy: w in [1, 1.5]
+  Sim& h = gas(gas_deck({{19, "1 0 0.0 0.0 0.0 0.0"}}));
+  ASSERT_EQ(h.ionengy0[0], 13.6f);
+  for (int i = 0; i < 2000; i++) {
+    float E1 = 27.2f, E2 = 0;
+    Escat(h, &E1, &E2, 0);
+    ASSERT_GE(E2, 0.0f);
+    ASSERT_LE(E2, 6.8f + 1e-5f);
+    ASSERT_NEAR(E1, 13.6f - E2, 1e-5);
+  }
+  // the sampler ends for every incident energy, above and below the threshold
+  for (float t : {0.0f, 0.3f, 0.9f, 1.0f, 1.0001f, 2.0f, 10.0f, 100.0f, 300.0f}) {
+    for (int i = 0; i < 200; i++) {
+      const float w = feh_ecr(h, t);
+      if (t >= 1) {
+        ASSERT_GE(w, 1.0f) << t;
+        ASSERT_LE(w, (t + 1) / 2 + 1e-6f) << t;
+      }
+    }
+  }
+  h.Hydion[0] = 5;
+  float E1 = 30, E2 = 0;
+  EXPECT_EQ(fatal_message([&] { Escat(h, &E1, &E2, 0); }), "Data for ionization is missing");
+}
+
+// Each channel of a ten-level gas is taken with a probability proportional to its cross
+// section: channel c has (c + 1) units, and the energy lost names the channel.
+TEST_F(CollisionTest, ExcitationChannelsInProportionToTheirCrossSections) {
+  const char* names[11] = {"eO2_v1_PIC.txt",     "eO2_dis_PD_PIC.txt", "eO2_v2_PIC.txt",
+                           "eO2_dis_PP_PIC.txt", "eO2_dis_DD_PIC.txt", "eO2_csigm_PIC.txt",
+                           "eO2_sing_PIC.txt",   "eO2_dis_3p3P_PIC.txt", "eO2_bsigm_PIC.txt",
+                           "eO2_rot_PIC.txt",    "eO2_dis_3p5P_PIC.txt"};
+  for (int c = 0; c < 11; c++) write(names[c], constant_file((c + 1) * 1e-21));
+  Sim& s = gas(gas_deck({{18, "4 0 0 0 0"}}));
+  ASSERT_EQ(s.Nexel[0], 10);
+  const float E = 50.0f;
+  const float total = sigma2(s, 0, E, 0);
+  EXPECT_FLOAT_EQ(total, 66e-21f);
+  place(s, 0, 50.5, speed(s, E));
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const float del = 1e19f;  // any collision weight
+  const int n = 132000;
+  std::vector<int> hits(11, 0);
+  for (int i = 0; i < n; i++) {
+    s.vx[0][0] = speed(s, E);
+    s.vy[0][0] = s.vz[0][0] = 0;
+    float after = E;
+    const float r = -u(gen) * total * del;  // what an excitation test leaves, in (-total del, 0]
+    ASSERT_FALSE(excitation(s, 0, 0, 0, 50, after, speed(s, E), r, del));
+    int channel = -1;
+    for (int c = 0; c <= 10; c++)
+      if (std::fabs(E - after - s.extengy0[c][0]) < 1e-4f) channel = c;
+    ASSERT_GE(channel, 0) << E - after;
+    hits[channel]++;
+  }
+  for (int c = 0; c <= 10; c++) {
+    const double p = (c + 1) / 66.0;
+    EXPECT_NEAR(hits[c], n * p, 4 * std::sqrt(n * p * (1 - p))) << c;
+  }
+}
+
+TEST_F(CollisionTest, MultiStepIonizationTable) {
+  // excitation of gas 0: 1e-20 m^2 from 10 eV on; table rows 0, 0.1, 0.2 eV, then 1.2 .. 5.2 eV
+  std::string t = "8 2 0.2\n1e16 1e18\n";
+  for (int i = 0; i < 8; i++) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%g %g\n", (i + 1) * 1e-15, 2 * (i + 1) * 1e-15);
+    t += row;
+  }
+  Sim& s = gas(gas_deck({{18, "0 1e-20 10.0 10.001 5000.0"}, {19, "0 1 0.0 15.0 30.0 100.0"}}));
+  EXPECT_EQ(fatal_message([&] { efsigma(s, 3.0f, 2e3f); }),
+            "\nCan't find input file for ef. Ionization (tableEfI)");
+  s.efs = Sim::EffIonTable{};
+  write("efi_rc.txt", t);
+  // densities in node counts: 1e16 m^-3 is 1e3 particles on a node here
+  EXPECT_EQ(efsigma(s, 3.0f, 1e3f), 0.0f);   // at the first column
+  ASSERT_EQ(s.efs.rows, 7);
+  ASSERT_EQ(s.efs.cols, 1);
+  EXPECT_FLOAT_EQ(s.efs.dens[1], 1e5f);
+  EXPECT_EQ(efsigma(s, 0.01f, 5e4f), 0.0f);  // row 0 has no excitation rate
+  // far above the table: the last row (5.2 eV); the rate against the Maxwellian rate of a
+  // step cross section, sigma sqrt(8T/(pi m)) (1 + E0/T) exp(-E0/T)
+  const double T = 5.2;
+  const double k = 1e-20 * std::sqrt(8 * T * QE / (M_PI * ME)) * (1 + 10 / T) * std::exp(-10 / T);
+  EXPECT_NEAR(s.efs.sv_excit[7], k, 0.02 * k);
+  const float n = 5e4f;
+  const double interp = ((1e5 - n) * 8e-15 + 16e-15 * (n - 1e3)) / (1e5 - 1e3) - 8e-15;
+  EXPECT_NEAR(efsigma(s, 100.0f, n), interp / s.efs.sv_excit[7], 1e-5 * interp / k);
+  EXPECT_EQ(fatal_message([&] { efsigma(s, 3.0f, 2e5f); }), "Too high density! Density=200000");
+
+  struct Bad {
+    const char* text;
+    const char* says;
+  } files[] = {
+      {"2 2 0.2\n1e16 1e18\n1 2 3\n", "must hold its row count"},
+      {"2 2 0.2\n1e18 1e16\n1 2 3 4\n", "the column densities must increase"},
+      {"0 2 0.2\n1e16 1e18\n", "row count = 0 is outside 1 to 100000"},
+      {"2 2 nan\n1e16 1e18\n1 2 3 4\n", "emin is not a finite number"},
+      {"2 2 0.2\n1e16 1e18\n1 2 inf 4\n", "rate coefficient 3: rate coefficient is not a finite"},
+  };
+  for (const Bad& b : files) {
+    const std::string path = write("bad_efi.txt", b.text);
+    const std::string m = fatal_message([&] { read_efi(path, 1.0f); });
+    EXPECT_NE(m.find("The multi-step ionization table " + path), std::string::npos) << m;
+    EXPECT_NE(m.find(b.says), std::string::npos) << b.text << m;
+  }
+}
+
+// (a) A mono-energetic beam on a constant elastic cross section collides N sigma v dt times
+// per particle and step.
+TEST_F(CollisionTest, ElasticCollisionCountOfABeam) {
+  Sim& s = gas(gas_deck({{17, "0 1e-19 0.0 0.001 5000.0"}}));
+  const int np = 50000, steps = 400;
+  const float v = speed(s, 10.0f);
+  for (int i = 0; i < np; i++) place(s, 0, 50.5, v);
+  long hits = 0;
+  for (int t = 0; t < steps; t++) {
+    mcc(s);
+    ASSERT_EQ(s.np[0], np);
+    for (int i = 0; i < np; i++) {
+      if (s.vx[0][i] != v || s.vy[0][i] != 0 || s.vz[0][i] != 0) hits++;
+      s.vx[0][i] = v;
+      s.vy[0][i] = s.vz[0][i] = 0;
+    }
+  }
+  const double expect = 1e20 * 1e-19 * std::sqrt(2 * 10 * QE / ME) * 1e-11 * np * steps;
+  EXPECT_NEAR(hits, expect, 3 * std::sqrt(expect));
+}
+
+// (b) Ionizations of a Maxwellian population against the rate coefficient integrated from the
+// three-segment law; (d) each ionization adds one electron and one ion at the same place.
+TEST_F(CollisionTest, IonizationRateOfAMaxwellian) {
+  Sim& s = gas(gas_deck({{14, "1e21 1.67e-27 0.03 0 0.0"}, {19, "0 0 1e-20 15.0 30.0 100.0"}}));
+  const int np = 50000, steps = 2000;
+  const double T = 10;
+  const float vt = static_cast<float>(std::sqrt(T * QE / ME) / s.vscale);
+  std::mt19937 gen(3);
+  std::normal_distribution<float> g(0.0f, vt);
+  fvec vx(np), vy(np), vz(np);
+  for (int i = 0; i < np; i++) {
+    vx[i] = g(gen);
+    vy[i] = g(gen);
+    vz[i] = g(gen);
+    place(s, 0, 20.25 + i % 50, vx[i], vy[i], vz[i]);
+  }
+  long ions = 0;
+  for (int t = 0; t < steps; t++) {
+    mcc(s);
+    ASSERT_EQ(s.np[0] - np, s.np[1]);
+    for (int i = 0; i < s.np[1]; i++) {  // the new electron and ion where the old one was
+      ASSERT_EQ(s.x[1][i], s.x[0][np + i]);
+      ASSERT_EQ(s.x[1][i] - 20.25, std::floor(s.x[1][i] - 20.25));
+    }
+    ions += s.np[1];
+    for (int i = 0; i < np; i++) {  // back to the same population
+      s.x[0][i] = 20.25 + i % 50;
+      s.vx[0][i] = vx[i];
+      s.vy[0][i] = vy[i];
+      s.vz[0][i] = vz[i];
+    }
+    s.np[0] = np;
+    s.np[1] = 0;
+  }
+  const double k =
+      maxwell_rate([](double E) { return segment_law(E, 15, 30, 100, 1e-20); }, T);
+  const double expect = 1e21 * k * 1e-11 * np * steps;
+  EXPECT_NEAR(ions, expect, 0.05 * expect) << "rate coefficient " << k;
+}
+
+// (d) The ionizing electron loses exactly the ionization energy and what the new electron
+// carries away, for the formula gas and for hydrogen.
+TEST_F(CollisionTest, IonizationEnergyBookkeeping) {
+  for (const char* g19 : {"0 0 1e-20 15.0 30.0 100.0", "1 0 0.0 0.0 0.0 0.0"}) {
+    Sim& s = gas(gas_deck({{19, g19}}));
+    const float I = s.ionengy0[0];
+    for (int i = 0; i < 200; i++) {
+      clear(s);
+      const float E = 20.0f + 5.0f * static_cast<float>(i);
+      place(s, 0, 33.7, 0.6f * speed(s, E), 0.0f, 0.8f * speed(s, E));
+      const float before = s.Escale[0] * Ep(s, 0, 0);
+      ionization(s, 0, 0, 0, 33, before, std::sqrt(Ep(s, 0, 0)));
+      ASSERT_EQ(s.np[0], 2);
+      ASSERT_EQ(s.np[1], 1);
+      EXPECT_EQ(s.x[0][1], 33.7);
+      EXPECT_EQ(s.x[1][0], 33.7);
+      const double after = s.Escale[0] * (Ep(s, 0, 0) + Ep(s, 0, 1)) + I;
+      ASSERT_NEAR(after, before, 2e-5 * before) << g19;
+    }
+  }
+}
+
+// (c) Resonant charge exchange in the ion's own gas keeps the ion count and brings the ions to
+// the gas temperature; a cross section b/sqrt(E) makes the rate the same for every ion.
+TEST_F(CollisionTest, ResonantChargeExchangeCoolsIonsToTheGas) {
+  Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 2.5e-17 0 0"}}));
+  const int np = 20000;
+  std::mt19937 gen(5);
+  const float vt = static_cast<float>(std::sqrt(3.0 * QE / s.m[1]) / s.vscale);  // 3 eV
+  std::normal_distribution<float> g(0.0f, vt);
+  for (int i = 0; i < np; i++) place(s, 1, 10.5 + i % 80, g(gen), g(gen), g(gen));
+  for (int t = 0; t < 400; t++) mcc(s);
+  ASSERT_EQ(s.np[1], np);
+  double E = 0;
+  for (int i = 0; i < np; i++) E += s.Escale[1] * Ep(s, 1, i);
+  EXPECT_NEAR(2.0 / 3.0 * E / np, 0.03, 0.03 * 0.03);
+}
+
+// Charge exchange with another gas moves the ion to that gas's ion species, at its place.
+TEST_F(CollisionTest, ChargeExchangeWithAnotherGasMovesTheIon) {
+  std::map<int, std::string> g = {{1, "3 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"},
+                                  {13, "2 1 2 3 0 0"},
+                                  {15, "1e20 3.34e-27 0.5 0 0.0"},
+                                  {20, "0 0.0 0.0 1.0 100.0"},
+                                  {21, "0 0.0 10.0 20.0 100.0"},
+                                  {22, "0 0.0 15.0 30.0 100.0"},
+                                  {29, "0 0 2.5e-17 0 0"}};
+  Sim& s = gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) +
+                                         empty_species(true)));
+  const int np = 5000;
+  for (int i = 0; i < np; i++) place(s, 1, 0.01 * i + 0.005, 0.001f);
+  for (int t = 0; t < 50; t++) mcc(s);
+  ASSERT_EQ(s.np[1] + s.np[2], np);
+  EXPECT_GT(s.np[2], np / 2);
+  std::vector<double> where;
+  for (int sp : {1, 2})
+    for (int i = 0; i < s.np[sp]; i++) where.push_back(s.x[sp][i]);
+  std::sort(where.begin(), where.end());
+  for (int i = 0; i < np; i++) ASSERT_EQ(where[i], 0.01 * i + 0.005);
+  // the moved ions carry the second gas's thermal speed: 0.5 eV at twice the mass
+  double E = 0;
+  for (int i = 0; i < s.np[2]; i++) E += 0.5 * 3.34e-27 * Ep(s, 2, i) * s.vscale * s.vscale / QE;
+  EXPECT_NEAR(2.0 / 3.0 * E / s.np[2], 0.5, 0.05);
+}
+
+TEST_F(CollisionTest, PickingEdgeCases) {
+  // a gas without density is never picked: no draw at all
+  Sim& z = gas(gas_deck({{14, "0 1.67e-27 0.03 0 0.0"}, {17, "0 1e-19 0.0 1.0 100.0"}}));
+  for (int i = 0; i < 100; i++) place(z, 0, 50.5, 0.01f);
+  const Mt19937 before = z.rng;
+  for (int t = 0; t < 20; t++) mcc(z);
+  EXPECT_EQ(z.mccs.Nmax[0], 0.0f);
+  EXPECT_EQ(z.mccs.col_prob_e[0], 0.0f);
+  EXPECT_EQ(draws_between(before, z.rng), 0);
+
+  // np P = 0.3 with the carry-over at 0.5: the first test (two draws) on the second call
+  Sim& c = gas(gas_deck({{17, "0 1e-19 0.0 1.0 100.0"}}));
+  mcc(c);  // the first call with nothing to pick
+  c.mccs.col_prob_e[0] = 0.1f;
+  for (int i = 0; i < 3; i++) place(c, 0, 50.5, 0.0f);  // at rest: always a null collision
+  Mt19937 r0 = c.rng;
+  mcc(c);
+  EXPECT_EQ(draws_between(r0, c.rng), 0);
+  r0 = c.rng;
+  mcc(c);
+  EXPECT_EQ(draws_between(r0, c.rng), 2);
+  r0 = c.rng;
+  for (int t = 0; t < 98; t++) mcc(c);
+  EXPECT_NEAR(draws_between(r0, c.rng), 2 * 29.4, 2.0);
+
+  // fewer particles inside the system than are wanted: the ones there are, then an end
+  c.mccs.col_prob_e[0] = 1.0f;
+  clear(c);
+  for (int i = 0; i < 3000; i++) place(c, 0, i % 1000 == 0 ? 20.5 : 100.5, 0.0f);
+  mcc(c);
+  for (int i = 2997; i < 3000; i++) EXPECT_EQ(c.x[0][i], 20.5);
+  clear(c);
+  for (int i = 0; i < 3000; i++) place(c, 0, 100.5, 0.0f);
+  mcc(c);  // nothing inside at all
+  EXPECT_EQ(c.np[0], 3000);
+}
+
+TEST_F(CollisionTest, SourceRegionOfKind3HoldsNoGas) {
+  Sim& s = gas(gas_deck({{10, "3 1e20 0.01 0.05 0.0 0 0.0 0.0"}}));
+  mcc(s);
+  for (int n = 0; n <= 100; n++) {
+    const bool inside = n >= static_cast<int>(s.nc2) && n <= static_cast<int>(s.nc3 + 1.0);
+    EXPECT_EQ(s.Nneut[0][n], inside ? 0.0f : 1e20f) << n;
+  }
+  EXPECT_EQ(static_cast<int>(s.nc2), 40);
+}
+
+TEST_F(CollisionTest, IonizationIntoAFullSpeciesStops) {
+  Sim& s = gas(gas_deck({{2, "0.0 0.0 16 0 4 0.0 0"}}));
+  for (int i = 0; i < 4; i++) place(s, 0, 10.5, speed(s, 50.0f));
+  EXPECT_EQ(fatal_message([&] { ionization(s, 0, 0, 0, 10, 50.0f, speed(s, 50.0f)); }),
+            "ADJUST: too many particles, species 0: 5 max=4\n");
+  EXPECT_EQ(s.np[0], 4);
+  EXPECT_EQ(s.np[1], 0);
+  clear(s);
+  place(s, 0, 10.5, speed(s, 50.0f));
+  for (int i = 0; i < 4; i++) place(s, 1, 10.5, 0.0f);
+  EXPECT_EQ(fatal_message([&] { ionization(s, 0, 0, 0, 10, 50.0f, speed(s, 50.0f)); }),
+            "ADJUST: too many particles, species 1: 5 max=4\n");
+  EXPECT_EQ(s.np[0], 1);
+}
+
+}  // namespace tesmo::testing
