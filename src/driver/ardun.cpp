@@ -92,6 +92,7 @@ bool cycle_step(Sim& s) {
   adjust(s);
   PHASE_END(boundary);
   if (s.Nnum != 0) mcc(s);
+  PHASE_END(collisions);
   for (int isp = 0; isp < s.nsp; isp++)
     if (s.np[isp] > s.MAXLEN) {
       char msg[128];
@@ -155,9 +156,10 @@ int run(Sim& s, int argc, char** argv) {
 #ifdef TESMO_BENCH
   const double n = s.phases.particle_steps > 0 ? s.phases.particle_steps : 1;
   std::printf("\nns per particle per step: cycle %.2f  mover %.2f  boundary and sources %.2f  "
-              "node counts %.2f  field solve %.2f  (%.3g particle-steps)\n",
+              "neutral collisions %.2f  node counts %.2f  field solve %.2f  (%.3g particle-steps)\n",
               1e9 * s.phases.cycle / n, 1e9 * s.phases.mover / n, 1e9 * s.phases.boundary / n,
-              1e9 * s.phases.nodes / n, 1e9 * s.phases.field / n, s.phases.particle_steps);
+              1e9 * s.phases.collisions / n, 1e9 * s.phases.nodes / n, 1e9 * s.phases.field / n,
+              s.phases.particle_steps);
 #endif
   return 0;  // a normal end
 }

@@ -318,7 +318,7 @@ struct Sim {
     fvec sv_excit;               // [rows] Maxwellian excitation rate coefficient of gas 0 [m^3/s]
   } efs;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
-    double mover = 0, boundary = 0, nodes = 0, field = 0, cycle = 0;
+    double mover = 0, boundary = 0, collisions = 0, nodes = 0, field = 0, cycle = 0;
     double particle_steps = 0;   // particles pushed, summed over the steps
   } phases;
   struct RunCounters {           // the main cycle's own counters

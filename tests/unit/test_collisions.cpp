@@ -422,8 +422,8 @@ TEST_F(CollisionTest, ElasticCollisionCountOfABeam) {
 // (b) Ionizations of a Maxwellian population against the rate coefficient integrated from the
 // three-segment law; (d) each ionization adds one electron and one ion at the same place.
 TEST_F(CollisionTest, IonizationRateOfAMaxwellian) {
-  Sim& s = gas(gas_deck({{14, "1e21 1.67e-27 0.03 0 0.0"}, {19, "0 0 1e-20 15.0 30.0 100.0"}}));
-  const int np = 50000, steps = 2000;
+  Sim& s = gas(gas_deck({{14, "2.5e21 1.67e-27 0.03 0 0.0"}, {19, "0 0 1e-20 15.0 30.0 100.0"}}));
+  const int np = 20000, steps = 2000;
   const double T = 10;
   const float vt = static_cast<float>(std::sqrt(T * QE / ME) / s.vscale);
   std::mt19937 gen(3);
@@ -455,7 +455,7 @@ TEST_F(CollisionTest, IonizationRateOfAMaxwellian) {
   }
   const double k =
       maxwell_rate([](double E) { return segment_law(E, 15, 30, 100, 1e-20); }, T);
-  const double expect = 1e21 * k * 1e-11 * np * steps;
+  const double expect = 2.5e21 * k * 1e-11 * np * steps;
   EXPECT_NEAR(ions, expect, 0.05 * expect) << "rate coefficient " << k;
 }
 

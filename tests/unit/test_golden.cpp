@@ -106,6 +106,8 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
        0xafcbebdd032b20f5ull},
       {"source-sustained plasma deck", file_text(TESMO_SOURCE_DIR "/examples/plasma.inp"), 60,
        move1, bc1, 0xd8801acd25f739d8ull},
+      {"collisional bench deck: every neutral-collision process",
+       file_text(TESMO_SOURCE_DIR "/bench/bench_mcc.inp"), 20, move1, bc1, 0xffb45b86bdd7cd4eull},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.name);
