@@ -380,6 +380,14 @@ TEST_F(CollisionTest, MultiStepIonizationTable) {
   EXPECT_NEAR(efsigma(s, 100.0f, n), interp / s.efs.sv_excit[7], 1e-5 * interp / k);
   EXPECT_EQ(fatal_message([&] { efsigma(s, 3.0f, 2e5f); }), "Too high density! Density=200000");
 
+  // with dshort1 the coefficients are scaled by dshort; dshort 0 means no scaling, not zero
+  for (const char* g2 : {"0.0 0.0 16 0 60000 2.0 0", "0.0 0.0 16 0 60000 0.0 0"}) {
+    Sim& d = gas(gas_deck({{2, g2}, {13, "1 1 2 0 0 1"}, {18, "0 1e-20 10.0 10.001 5000.0"},
+                           {19, "0 1 0.0 15.0 30.0 100.0"}}));
+    efsigma(d, 3.0f, 1e3f);
+    EXPECT_FLOAT_EQ(d.efs.seff[1][7], d.dshort > 0 ? 32e-15f : 16e-15f) << g2;
+  }
+
   struct Bad {
     const char* text;
     const char* says;
@@ -522,6 +530,17 @@ TEST_F(CollisionTest, ChargeExchangeWithAnotherGasMovesTheIon) {
   double E = 0;
   for (int i = 0; i < s.np[2]; i++) E += 0.5 * 3.34e-27 * Ep(s, 2, i) * s.vscale * s.vscale / QE;
   EXPECT_NEAR(2.0 / 3.0 * E / s.np[2], 0.5, 0.05);
+
+  // two gases whose ions are one species: the ion stays, with the other gas's velocity
+  g[13] = "2 1 2 2 0 0";
+  Sim& one = gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) +
+                                           empty_species(true)));
+  for (int i = 0; i < np; i++) place(one, 1, 0.01 * i + 0.005, 0.001f);
+  for (int t = 0; t < 50; t++) mcc(one);
+  EXPECT_EQ(one.np[1], np);
+  int moved = 0;
+  for (int i = 0; i < np; i++) moved += one.vx[1][i] != 0.001f;
+  EXPECT_GT(moved, np / 2);
 }
 
 TEST_F(CollisionTest, PickingEdgeCases) {
