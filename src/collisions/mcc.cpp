@@ -29,9 +29,12 @@ float max_sigmav(F sigma, V speed) {
   return static_cast<float>(best);
 }
 
+// Probability of a test per particle and step; a gas given a negative density (or an
+// unbounded cross section on a gas that is absent) is never tested instead of giving a
+// negative or undefined share.
 float probability(float sigmav, float N, float dt) {
   const float rate_dt = sigmav * N * dt;
-  if (std::isnan(rate_dt)) return 0.0f;  // an unbounded cross section on a gas that is absent
+  if (!(rate_dt > 0)) return 0.0f;
   return static_cast<float>(1 - std::exp(-static_cast<double>(rate_dt)));
 }
 

@@ -544,14 +544,16 @@ TEST_F(CollisionTest, ChargeExchangeWithAnotherGasMovesTheIon) {
 }
 
 TEST_F(CollisionTest, PickingEdgeCases) {
-  // a gas without density is never picked: no draw at all
-  Sim& z = gas(gas_deck({{14, "0 1.67e-27 0.03 0 0.0"}, {17, "0 1e-19 0.0 1.0 100.0"}}));
-  for (int i = 0; i < 100; i++) place(z, 0, 50.5, 0.01f);
-  const Mt19937 before = z.rng;
-  for (int t = 0; t < 20; t++) mcc(z);
-  EXPECT_EQ(z.mccs.Nmax[0], 0.0f);
-  EXPECT_EQ(z.mccs.col_prob_e[0], 0.0f);
-  EXPECT_EQ(draws_between(before, z.rng), 0);
+  // a gas without density (or given a negative one) is never picked: no draw at all
+  for (const char* g14 : {"0 1.67e-27 0.03 0 0.0", "-1e20 1.67e-27 0.03 0 0.0"}) {
+    Sim& z = gas(gas_deck({{14, g14}, {17, "0 1e-19 0.0 1.0 100.0"}}));
+    for (int i = 0; i < 100; i++) place(z, 0, 50.5, 0.01f);
+    const Mt19937 before = z.rng;
+    for (int t = 0; t < 20; t++) mcc(z);
+    EXPECT_LE(z.mccs.Nmax[0], 0.0f);
+    EXPECT_EQ(z.mccs.col_prob_e[0], 0.0f);
+    EXPECT_EQ(draws_between(before, z.rng), 0) << g14;
+  }
 
   // np P = 0.3 with the carry-over at 0.5: the first test (two draws) on the second call
   Sim& c = gas(gas_deck({{17, "0 1e-19 0.0 1.0 100.0"}}));
