@@ -88,30 +88,20 @@ void fill_electron(Sim& s, fvec& fine, double step, fvec& coarse, int code, int 
     fill_data_set(s, fine, step, coarse, code, ctp, 0);
 }
 
-void build_sigma1(Sim& s) {
-  Sim::CrossSections& c = s.crs;
-  c.sels.assign(s.Nnum, fvec(1000, 0.0f));
-  c.sels1.assign(s.Nnum, fvec(4000, 0.0f));
-  for (int j = 0; j < s.Nnum; j++) {
-    fill_electron(s, c.sels[j], 0.01, c.sels1[j], s.Hyd[j], 0,
-                  [&s, j](float E) { return forig_el(s, E, j); });
-    if (s.dshort > 0) {
-      scale(c.sels[j], s.dshort);
-      scale(c.sels1[j], s.dshort);
-    }
-  }
-}
+using Law = float (*)(const Sim&, float, int);
 
-void build_sigma3(Sim& s) {
-  Sim::CrossSections& c = s.crs;
-  c.sion.assign(s.Nnum, fvec(200, 0.0f));
-  c.sion1.assign(s.Nnum, fvec(4000, 0.0f));
+// Tables of a one-channel electron process for every gas: the law of selector 0 or the
+// selector's data set, on the fine grid (n entries of `step` eV) and the 1 eV grid.
+void build_process(Sim& s, fmat& fine, int n, double step, fmat& coarse, const ivec& code,
+                   int ctp, Law law) {
+  fine.assign(s.Nnum, fvec(n, 0.0f));
+  coarse.assign(s.Nnum, fvec(4000, 0.0f));
   for (int j = 0; j < s.Nnum; j++) {
-    fill_electron(s, c.sion[j], 0.1, c.sion1[j], s.Hydion[j], 2,
-                  [&s, j](float E) { return forig_i(s, E, j); });
+    fill_electron(s, fine[j], step, coarse[j], code[j], ctp,
+                  [&s, j, law](float E) { return law(s, E, j); });
     if (s.dshort > 0) {
-      scale(c.sion[j], s.dshort);
-      scale(c.sion1[j], s.dshort);
+      scale(fine[j], s.dshort);
+      scale(coarse[j], s.dshort);
     }
   }
 }
@@ -315,7 +305,7 @@ void tcrossec(Sim& s, float* tarr, const std::string& crsarr, int imax, float de
 
 float sigma1(Sim& s, int jj, float energy) {
   if (s.crs.init1) {
-    build_sigma1(s);
+    build_process(s, s.crs.sels, 1000, 0.01, s.crs.sels1, s.Hyd, 0, forig_el);
     s.crs.init1 = false;
   }
   if (energy < 10) return s.crs.sels[jj][static_cast<int>(energy * 100)];
@@ -333,7 +323,7 @@ float sigma2(Sim& s, int jj, float energy, int exctp) {
 
 float sigma3(Sim& s, int jj, float energy) {
   if (s.crs.init3) {
-    build_sigma3(s);
+    build_process(s, s.crs.sion, 200, 0.1, s.crs.sion1, s.Hydion, 2, forig_i);
     s.crs.init3 = false;
   }
   if (energy < 20) return s.crs.sion[jj][static_cast<int>(energy * 10)];
