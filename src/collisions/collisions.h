@@ -11,6 +11,10 @@ struct Sim;
 
 void mcc(Sim& s);    // Monte Carlo collisions with the neutral gases
 void bincc(Sim& s);  // binary Coulomb collisions
+// One Coulomb collision of particle 1 with particle 2: their relative velocity turns by a
+// random angle of mean square coef/|u|^3; each velocity follows by its fraction m1 or m2.
+void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2,
+           float m1, float m2, float coef);
 
 // ---- cross sections (colcrsec.cpp) ----
 float sigma1(Sim& s, int jj, float energy);             // electron elastic on gas jj

@@ -196,7 +196,8 @@ struct Sim {
   int cc_step = 0;               // collision interval [steps]
   float lsq_n = 0;               // 0.5*ln(n_av)
   fvec pp, LL, Z, miu;           // [ccc]
-  std::vector<imat> Ldav;        // [ccc][nc][cell list]
+  std::vector<imat> Ldav;        // [ccc][nc][cell list]: indices of the particles of each cell in
+                                 // the order drawn, filled when ccc > 1; the lists grow as needed
   float m_0 = 0, m_1 = 0, pp_01 = 0, LL_01 = 0;
 
   // ---- run control and diagnostic switches ----
@@ -317,6 +318,12 @@ struct Sim {
     fmat seff;                   // [cols][rows] effective ionization rate coefficient [m^3/s]
     fvec sv_excit;               // [rows] Maxwellian excitation rate coefficient of gas 0 [m^3/s]
   } efs;
+  struct CoulombState {           // the Coulomb pairing's scratch, allocated on the first call
+    bool init_flag = true;
+    ivec Pdav;                   // [np+1] random drawing order: slot r holds its number, 0 = r
+    ivec col;                    // [nc] 1-based number of the particle waiting in each cell
+    fvec ppl;                    // [nc] collision coefficient of the current species per cell
+  } ccs;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
     double mover = 0, boundary = 0, collisions = 0, nodes = 0, field = 0, cycle = 0;
     double particle_steps = 0;   // particles pushed, summed over the steps

@@ -54,12 +54,19 @@ TEST_F(Cli, StartUpFailuresPrintTheirMessageAndExitWith1) {
 
 // Parts of the cycle that are not built yet refuse the run instead of leaving physics out.
 TEST_F(Cli, UnbuiltFeaturesStopTheRunWithAMessage) {
-  write("unbuilt.inp", make_deck({{12, "2 1e16 1.0 1"}}));
+  write("unbuilt.inp", make_deck({{7, "0 1 0 0 20 0 0"}}));
   Result r = run("unbuilt.inp");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("BINCC: Coulomb collisions (ccc > 0) are not available in this build yet\n"),
+  EXPECT_NE(r.out.find("START: the live display (dwindow = 1) is not available in this build yet"),
             std::string::npos)
       << r.out;
+}
+
+// Electrons and protons colliding among themselves and with each other run to the end.
+TEST_F(Cli, CoulombCollisionsRun) {
+  write("coulomb.inp", make_deck({{12, "2 1e16 1.0 1"}}));
+  Result r = run("coulomb.inp");
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 // A gas with the built-in formulas collides and the run ends normally; a data-set selector
