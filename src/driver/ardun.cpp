@@ -100,8 +100,9 @@ bool cycle_step(Sim& s) {
                     s.np[isp], s.MAXLEN);
       throw Fatal(msg, false);
     }
-  if (s.ccc != 0 && s.tstep % s.cc_step == 0) bincc(s);
   PHASE_RESTART();
+  if (s.ccc != 0 && s.tstep % s.cc_step == 0) bincc(s);
+  PHASE_END(coulomb);
   accum(s);
   PHASE_END(nodes);
   if (s.field != 0) fields(s);
@@ -156,9 +157,11 @@ int run(Sim& s, int argc, char** argv) {
 #ifdef TESMO_BENCH
   const double n = s.phases.particle_steps > 0 ? s.phases.particle_steps : 1;
   std::printf("\nns per particle per step: cycle %.2f  mover %.2f  boundary and sources %.2f  "
-              "neutral collisions %.2f  node counts %.2f  field solve %.2f  (%.3g particle-steps)\n",
+              "neutral collisions %.2f  Coulomb collisions %.2f  node counts %.2f  field solve %.2f  "
+              "(%.3g particle-steps)\n",
               1e9 * s.phases.cycle / n, 1e9 * s.phases.mover / n, 1e9 * s.phases.boundary / n,
-              1e9 * s.phases.collisions / n, 1e9 * s.phases.nodes / n, 1e9 * s.phases.field / n,
+              1e9 * s.phases.collisions / n, 1e9 * s.phases.coulomb / n, 1e9 * s.phases.nodes / n,
+              1e9 * s.phases.field / n,
               s.phases.particle_steps);
 #endif
   return 0;  // a normal end
