@@ -90,6 +90,8 @@ void chker(Sim& s) {
   if (s.nfft1 < 0) throw Fatal("START: nfft1 can not be negative!\n");
   if (s.ccc < 0) throw Fatal("START: ccc can not be negative!\n");
   if (s.ccc != 0 && s.cc_step < 0) throw Fatal("START: cc_step can not be negative!\n");
+  // a negative strength would make the mean square deflection negative and every angle NaN
+  if (s.ccc != 0 && s.cc_coef < 0) throw Fatal("START: cc_coef can not be negative!\n");
   if (s.mflag < 0) throw Fatal("START: mflag can not be negative!\n");
 }
 

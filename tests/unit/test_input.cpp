@@ -202,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{{{2, "0 0 16 0 1000 0 4"}},
                   "START: reflux must be 0 (absorbing), 1, 2 (reflecting) or 3 (periodic)!\n"},
         CheckCase{{{8, "-1 0 0 0 0.0 0.005"}}, "START: mflag can not be negative!\n"},
+        CheckCase{{{12, "2 1e16 -1.0 1"}}, "START: cc_coef can not be negative!\n"},
         CheckCase{{{1, "0 10 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0"}},
                   "START: The deck must declare at least one species (nsp >= 1)!\n"},
         CheckCase{{{1, "2 0 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0"}},
