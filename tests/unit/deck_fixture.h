@@ -87,6 +87,11 @@ inline void place(Sim& s, int isp, double x, float vx, float vy = 0, float vz = 
   s.vz[isp][i] = vz;
 }
 
+// Draws taken from the stream between two states (fewer than 624).
+inline int draws_between(const Mt19937& before, const Mt19937& after) {
+  return (after.mti - before.mti + 624) % 624;
+}
+
 // Empties every species.
 inline void clear(Sim& s) {
   for (int& n : s.np) n = 0;

@@ -58,11 +58,6 @@ std::string constant_file(double S) {
   return buf;
 }
 
-// Draws taken from the stream between two states (fewer than 624).
-int draws_between(const Mt19937& before, const Mt19937& after) {
-  return (after.mti - before.mti + 624) % 624;
-}
-
 double dot(const float* a, const float* b) {
   return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] +
          static_cast<double>(a[2]) * b[2];

@@ -21,10 +21,6 @@ constexpr double QE = 1.6022e-19;      // [C]
 constexpr double ME = 9.109e-31;       // [kg], as in the test species block
 constexpr double EPS0 = 8.854187817e-12;
 
-int draws_between(const Mt19937& before, const Mt19937& after) {
-  return (after.mti - before.mti + 624) % 624;
-}
-
 struct Vel {
   float x, y, z;
 };
