@@ -64,7 +64,8 @@ inline std::string make_deck(const std::map<int, std::string>& over = {},
 // Te = 1 eV, 64 cells of 0.49 Debye lengths, omega_pe dt = 0.2, a 5 % density perturbation of
 // one wavelength over the system; `electrons` super-particles in the species and as many in
 // its twin (the load puts the deck density into each, so each block holds half of it).
-inline std::string periodic_plasma_deck(int electrons) {
+// Groups in `over` replace those of the deck.
+inline std::string periodic_plasma_deck(int electrons, const std::map<int, std::string>& over = {}) {
   const double area = 1e-4, length = 2.33126881e-3, half = 0.5e16;
   const std::string nc2p = std::to_string(area * length * half / electrons);
   std::map<int, std::string> g = {
@@ -73,6 +74,7 @@ inline std::string periodic_plasma_deck(int electrons) {
       {4, "0.50929582 0.0 0.0 0.0 0.0 0 V"},
       {7, "0 0 0 0 1000000 0 0"},
       {8, "0 0 0 0 0.0 0.001"}};
+  for (const auto& [k, v] : over) g[k] = v;
   return make_deck(g, species_block({{2, "5e15 1.0 1.0 0.0 0.0"}}));
 }
 

@@ -247,7 +247,9 @@ struct Sim {
   fmat srho_ave, Vx_ave, Vpar_ave, Tx_ave, Qh_ave, Qtot_ave, T_dif_ave;
   fmat srho_ave_show, Vx_ave_show, Vpar_ave_show, Tx_ave_show, Qh_ave_show, Qtot_ave_show,
       T_dif_ave_show;
-  fvec phi_ave, phi_ave_show, e_ave, e_ave_show, phi_av0, phi_av05, phit1, phit2;
+  fvec phi_ave, phi_ave_show, e_ave, e_ave_show;
+  float phi_av0 = 0, phi_av05 = 0;  // probe potentials averaged over the last nfft1 steps [V]
+  float phit1 = 0, phit2 = 0;       // their running sums
   fvec F_temp, F_tempRHS, FLHS, FRHS, Eflhs, Eflhs_temp, Efrhs, Efrhs_temp;
   fvec Tlhs, Tlhs_temp, Trhs, Trhs_temp;
   fvec Halhs, Harhs, Halhs_temp, Harhs_temp;
@@ -324,6 +326,13 @@ struct Sim {
     ivec col;                    // [nc] 1-based number of the particle waiting in each cell
     fvec ppl;                    // [nc] collision coefficient of the current species per cell
   } ccs;
+  struct HistoryState {           // the diagnostics step's own counters
+    bool first = true;           // jtemp still to create
+    int count = 1;               // steps left until the next long-history sample
+    int nrftcount = 0;           // position in the averaging window of the profiles
+    fvec jtemp;                  // [nsp] left-wall charge per area since the last sample [C/m^2]
+    fvec jtotal;                 // [nsp] left-wall charge per area up to the last sample [C/m^2]
+  } hists;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
     double mover = 0, boundary = 0, collisions = 0, coulomb = 0, nodes = 0, field = 0,
            cycle = 0;
