@@ -108,6 +108,7 @@ bool cycle_step(Sim& s) {
   if (s.field != 0) fields(s);
   PHASE_END(field);
   history(s);
+  PHASE_END(diagnostics);
   if (s.mflag != 0) movf(s, s.dargv2, s.mvstep, s.mflag);
 #ifdef TESMO_BENCH
   s.phases.cycle += std::chrono::duration<double>(std::chrono::steady_clock::now() - cycle_t0).count();
@@ -158,10 +159,10 @@ int run(Sim& s, int argc, char** argv) {
   const double n = s.phases.particle_steps > 0 ? s.phases.particle_steps : 1;
   std::printf("\nns per particle per step: cycle %.2f  mover %.2f  boundary and sources %.2f  "
               "neutral collisions %.2f  Coulomb collisions %.2f  node counts %.2f  field solve %.2f  "
-              "(%.3g particle-steps)\n",
+              "diagnostics %.2f  (%.3g particle-steps)\n",
               1e9 * s.phases.cycle / n, 1e9 * s.phases.mover / n, 1e9 * s.phases.boundary / n,
               1e9 * s.phases.collisions / n, 1e9 * s.phases.coulomb / n, 1e9 * s.phases.nodes / n,
-              1e9 * s.phases.field / n,
+              1e9 * s.phases.field / n, 1e9 * s.phases.diagnostics / n,
               s.phases.particle_steps);
 #endif
   return 0;  // a normal end

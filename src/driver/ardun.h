@@ -335,7 +335,7 @@ struct Sim {
   } hists;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
     double mover = 0, boundary = 0, collisions = 0, coulomb = 0, nodes = 0, field = 0,
-           cycle = 0;
+           diagnostics = 0, cycle = 0;
     double particle_steps = 0;   // particles pushed, summed over the steps
   } phases;
   struct RunCounters {           // the main cycle's own counters

@@ -1,6 +1,8 @@
 // Node counts and profile moments: linear (cloud-in-cell) weighting of every particle to its
 // two nearest nodes, the wall nodes corrected for the half cell they see, and on request the
 // mean velocity, temperature, heat fluxes, parallel flow and anisotropy at the nodes.
+#include <vector>
+
 #include "driver/ardun.h"
 #include "fields/fields.h"
 
@@ -20,10 +22,27 @@ struct Moments {
   float* T_dif = nullptr; // null: no anisotropy (sets 2, 3, 4)
 };
 
-// Raw weight sums at the nodes and, with `m`, the weighted velocity sums. A particle on a wall
-// takes part in neither.
-template <bool WithMeans>
-void weigh(Sim& s, int isp, float* rho, const Moments* m) {
+// Raw weight sums at the nodes. A particle on a wall is not counted.
+void weigh(Sim& s, int isp, float* rho) {
+  const double* x = s.x[isp].data();
+  const double xnc = s.xnc;
+  for (int i = s.np[isp] - 1; i >= 0; i--) {
+    const double xi = x[i];
+    if (!(xi > 0 && xi < xnc)) continue;
+    const int c = static_cast<int>(xi);
+    const float w = static_cast<float>(xi - c);
+    rho[c] += 1 - w;
+    rho[c + 1] += w;
+  }
+}
+
+// Four single-precision lanes: the sums of one node are added in one instruction, each lane
+// rounded exactly as its own scalar sum would be.
+typedef float v4 __attribute__((vector_size(16)));
+inline v4 splat(float a) { return v4{a, a, a, a}; }
+
+// First pass: per node the weight and the weighted velocity components, {w, w vx, w vy, w vz}.
+void weigh_velocities(Sim& s, int isp, v4* acc) {
   const double* x = s.x[isp].data();
   const float* vx = s.vx[isp].data();
   const float* vy = s.vy[isp].data();
@@ -34,23 +53,17 @@ void weigh(Sim& s, int isp, float* rho, const Moments* m) {
     if (!(xi > 0 && xi < xnc)) continue;
     const int c = static_cast<int>(xi);
     const float w = static_cast<float>(xi - c);
-    rho[c] += 1 - w;
-    rho[c + 1] += w;
-    if constexpr (WithMeans) {
-      m->mx[c] += vx[i] * (1 - w);
-      m->mx[c + 1] += vx[i] * w;
-      m->my[c] += vy[i] * (1 - w);
-      m->my[c + 1] += vy[i] * w;
-      m->mz[c] += vz[i] * (1 - w);
-      m->mz[c + 1] += vz[i] * w;
-    }
+    const v4 u = {1.0f, vx[i], vy[i], vz[i]};
+    acc[c] += u * splat(1 - w);
+    acc[c + 1] += u * splat(w);
   }
 }
 
 // Second pass: the thermal velocity is the particle's velocity less the mean interpolated to
-// its position; its square gives the temperature, its flux along x the heat flux.
-template <bool Heat, bool Anisotropy>
-void thermal(Sim& s, int isp, const Moments& m) {
+// its position; per node {w d^2, w dx d^2, w v^2 vx, w (dx^2 - (dy^2 + dz^2)/2)}, which give
+// the temperature, the heat flux of the thermal motion, the total energy flux and the
+// anisotropy.
+void thermal(Sim& s, int isp, const v4* mean, v4* acc) {
   const double* x = s.x[isp].data();
   const float* vx = s.vx[isp].data();
   const float* vy = s.vy[isp].data();
@@ -62,38 +75,38 @@ void thermal(Sim& s, int isp, const Moments& m) {
     const int c = static_cast<int>(xi);
     const float w = static_cast<float>(xi - c);
     const float w0 = 1 - w;
-    const float dx = vx[i] - m.mx[c] * w0 - m.mx[c + 1] * w;
-    const float dy = vy[i] - m.my[c] * w0 - m.my[c + 1] * w;
-    const float dz = vz[i] - m.mz[c] * w0 - m.mz[c + 1] * w;
+    const v4 v = {vx[i], vy[i], vz[i], 0.0f};
+    const v4 d = (v - mean[c] * splat(w0)) - mean[c + 1] * splat(w);
+    const float dx = d[0], dy = d[1], dz = d[2];
     const float d2 = dx * dx + dy * dy + dz * dz;
-    m.Tx[c] += d2 * w0;
-    m.Tx[c + 1] += d2 * w;
-    if constexpr (Heat) {
-      const float qh = dx * d2;
-      const float qt = (vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i]) * vx[i];
-      m.Qh[c] += qh * w0;
-      m.Qh[c + 1] += qh * w;
-      m.Qtot[c] += qt * w0;
-      m.Qtot[c + 1] += qt * w;
-    }
-    if constexpr (Anisotropy) {
-      const float a = dx * dx - (dy * dy + dz * dz) / 2;
-      m.T_dif[c] += a * w0;
-      m.T_dif[c + 1] += a * w;
-    }
+    const v4 q = {d2, dx * d2, (vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i]) * vx[i],
+                  dx * dx - (dy * dy + dz * dz) / 2};
+    acc[c] += q * splat(w0);
+    acc[c + 1] += q * splat(w);
   }
 }
 
-// The velocity sums become means where the node holds any weight; an empty node has mean 0.
-void means(const float* rho, int nc, const Moments& m) {
-  for (int j = 0; j <= nc; j++) {
-    if (rho[j] <= 1e-10f) {
-      m.mx[j] = m.my[j] = m.mz[j] = 0;
-    } else {
-      m.mx[j] /= rho[j];
-      m.my[j] /= rho[j];
-      m.mz[j] /= rho[j];
-    }
+// Both passes; leaves the raw weight sums in rho, the means and the thermal sums in m. The
+// velocity sums become means where the node holds any weight; an empty node has mean 0.
+void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
+  const int ng = s.nc + 1;
+  std::vector<v4> acc(ng, splat(0)), mean(ng, splat(0));
+  weigh_velocities(s, isp, acc.data());
+  for (int j = 0; j < ng; j++) {
+    const float r = acc[j][0];
+    rho[j] = r;
+    if (!(r <= 1e-10f)) mean[j] = v4{acc[j][1] / r, acc[j][2] / r, acc[j][3] / r, 0.0f};
+    m.mx[j] = mean[j][0];
+    m.my[j] = mean[j][1];
+    m.mz[j] = mean[j][2];
+    acc[j] = splat(0);
+  }
+  thermal(s, isp, mean.data(), acc.data());
+  for (int j = 0; j < ng; j++) {
+    m.Tx[j] = acc[j][0];
+    if (m.Qh) m.Qh[j] = acc[j][1];
+    if (m.Qtot) m.Qtot[j] = acc[j][2];
+    if (m.T_dif) m.T_dif[j] = acc[j][3];
   }
 }
 
@@ -108,26 +121,12 @@ void normalise_temperature(const Sim& s, int isp, const float* rho, int j, const
   }
 }
 
-template <bool Heat, bool Anisotropy>
-void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
-  weigh<true>(s, isp, rho, &m);
-  means(rho, s.nc, m);
-  thermal<Heat, Anisotropy>(s, isp, m);
-}
-
 // Full sets 1 and 2: the species' own mean velocities, flow along the field in cells per step.
 void full_moments(Sim& s, int isp, int q, float* rho) {
   const int nc = s.nc;
   Moments m{s.Vx[isp].data(), s.Vy[isp].data(), s.Vz[isp].data(), s.Tx[isp].data(),
             s.Qh[isp].data(), s.Qtot[isp].data(), q == 1 ? s.T_dif[isp].data() : nullptr};
-  for (float* a : {m.mx, m.my, m.mz, m.Tx, m.Qh, m.Qtot})
-    for (int j = 0; j <= nc; j++) a[j] = 0;
-  if (m.T_dif)
-    for (int j = 0; j <= nc; j++) m.T_dif[j] = 0;
-  if (q == 1)
-    moments_pass<true, true>(s, isp, rho, m);
-  else
-    moments_pass<true, false>(s, isp, rho, m);
+  moments_pass(s, isp, rho, m);
   float* Vpar = s.Vpar[isp].data();
   const float Qscale = s.Qscale[isp];
   for (int j = nc; j >= 0; j--) {
@@ -147,14 +146,7 @@ void reduced_moments(Sim& s, int isp, int q, float* rho) {
     m.Qh = s.Qh[isp].data();
     m.Qtot = s.Qtot[isp].data();
   }
-  for (float* a : {m.mx, m.my, m.mz, m.Tx})
-    for (int j = 0; j <= nc; j++) a[j] = 0;
-  if (q == 3) {
-    for (int j = 0; j <= nc; j++) m.Qh[j] = m.Qtot[j] = 0;
-    moments_pass<true, false>(s, isp, rho, m);
-  } else {
-    moments_pass<false, false>(s, isp, rho, m);
-  }
+  moments_pass(s, isp, rho, m);
   float* Vpar = q == 3 ? s.Vpar[isp].data() : nullptr;
   for (int j = 0; j <= nc; j++) {
     if (q == 3) {
@@ -214,7 +206,7 @@ void avq(Sim& s, int isp, int qtp) {
   else if (qtp == 3 || qtp == 4)
     reduced_moments(s, isp, qtp, rho);
   else
-    weigh<false>(s, isp, rho, nullptr);
+    weigh(s, isp, rho);
   if (s.reflux < 2) {
     rho[0] *= 2;  // a wall node collects from one cell only
     rho[nc] *= 2;

@@ -490,3 +490,54 @@ TEST(Spectra, ConstantSeries) {
 }
 
 }  // namespace tesmo::testing
+
+// ---------- a plasma oscillation in the spectrum ----------
+
+namespace tesmo::testing {
+
+// The periodic electron plasma over a fixed ion background (64 cells, k lambda_D = 0.2,
+// omega_pe dt = 0.2, 4000 electrons) with full diagnostics: the 5 % density perturbation rings
+// at the Bohm-Gross frequency omega^2 = omega_pe^2 + 3 k^2 v_th^2 = 1.12 omega_pe^2. After 1024
+// steps the probe-potential spectrum of the first 1024 samples is analysed; its peak must lie
+// within two bins (0.031 omega_pe each) of it. The histories keep the total energy.
+TEST_F(DeckTest, PlasmaOscillationAtTheBohmGrossFrequency) {
+  const std::string deck = periodic_plasma_deck(
+      2000, {{2, "1.6022e-3 0.0 1024 0 4000 0.0 3"},
+             {7, "1 0 0 0 1000000 0 0"},
+             {8, "0 0 0 1 5.8281720e-4 1.1656344e-3"}});
+  std::string path = write("langmuir.inp", deck);
+  char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+  prepare_run(*sim, 2, argv);
+  Sim& s = *sim;
+  ASSERT_EQ(s.nfft, 1024);
+  ASSERT_EQ(s.potpos[0], 16);
+  for (int step = 1; step <= 1024; step++) ASSERT_FALSE(cycle_step(s));
+  // 10^16 electrons per m^3 at 1 eV, one wavelength over the system
+  const double n = 1e16, e = 1.6022e-19, me = 9.109e-31, eps0 = 8.8542e-12;
+  const double wpe = std::sqrt(n * e * e / (eps0 * me));
+  const double k = 2 * M_PI / s.length, vth2 = 1.0 * e / me;
+  const double bohm_gross = std::sqrt(wpe * wpe + 3 * k * k * vth2);
+  const double dw = 2 * M_PI * s.df;
+  for (const fvec* spectrum : {&s.phi_fft, &s.mphi_fft}) {
+    int peak = 1;
+    for (int i = 1; i < s.freq_hi; i++)
+      if ((*spectrum)[i] > (*spectrum)[peak]) peak = i;
+    const double w = 2 * M_PI * s.f_array[peak];
+    std::printf("spectral peak at bin %d: omega = %.4f omega_pe (Bohm-Gross %.4f, bin %.4f)\n",
+                peak, w / wpe, bohm_gross / wpe, dw / wpe);
+    EXPECT_LE(std::fabs(w - bohm_gross), 2 * dw);
+  }
+  // kinetic energy of the electrons and field energy, both from the histories [eV]
+  ASSERT_GT(s.hist_hi, 4);
+  std::vector<double> total;
+  for (int h = 0; h < s.hist_hi; h++) {
+    double E = s.ese_hist[h];
+    for (int isp = 0; isp < s.nsp; isp++)
+      E += static_cast<double>(s.kes_hist[isp][h]) * s.np_hist[isp][h] * s.nc2p / s.wt[isp];
+    total.push_back(E);
+  }
+  for (int h = 1; h < s.hist_hi; h++) EXPECT_NEAR(total[h] / total[0], 1.0, 0.01) << h;
+  EXPECT_GT(s.ese_hist[1], 0.0f);
+}
+
+}  // namespace tesmo::testing

@@ -30,6 +30,35 @@ struct Checksum {
   }
 };
 
+void add_all(Checksum& c, const fvec& v, size_t n) { c.add(v.data(), n * sizeof(float)); }
+void add_all(Checksum& c, const fvec& v) { add_all(c, v, v.size()); }
+void add_all(Checksum& c, const fmat& m) {
+  for (const fvec& v : m) add_all(c, v);
+}
+
+// Full diagnostics: the node moments, every published average, the histories recorded so far,
+// the spectra, the wall values and the wall and window distributions.
+void diagnostics_checksum(Checksum& c, const Sim& s) {
+  for (const fmat* m : {&s.Vx, &s.Vy, &s.Vz, &s.Vpar, &s.Tx, &s.Qh, &s.Qtot, &s.T_dif,
+                        &s.srho_ave_show, &s.Vx_ave_show, &s.Vpar_ave_show, &s.Tx_ave_show,
+                        &s.Qh_ave_show, &s.Qtot_ave_show, &s.T_dif_ave_show, &s.fe, &s.feR,
+                        &s.ftheta})
+    add_all(c, *m);
+  for (const fcube* k : {&s.fe_mid_show, &s.f_vpar_show})
+    for (const fmat& m : *k) add_all(c, m);
+  for (const fvec* v : {&s.phi_ave_show, &s.e_ave_show, &s.cur_fft, &s.phi_fft, &s.mphi_fft,
+                        &s.FLHS, &s.FRHS, &s.Eflhs, &s.Efrhs, &s.Tlhs, &s.Trhs})
+    add_all(c, *v);
+  c.add(&s.phi_av0, sizeof(float));
+  c.add(&s.phi_av05, sizeof(float));
+  const size_t h = static_cast<size_t>(s.hist_hi);
+  for (const fvec* v : {&s.t_array, &s.com_cur_hist, &s.ese_hist, &s.Teq}) add_all(c, *v, h);
+  for (const fmat* m : {&s.np_hist, &s.com_phi_hist, &s.F_hist, &s.F_histRHS, &s.Eflhs_hist,
+                        &s.Efrhs_hist, &s.Tlhs_hist, &s.Trhs_hist, &s.kes_hist, &s.jwall_hist,
+                        &s.Tx_hist, &s.T_dif_hist, &s.Vxt})
+    for (const fvec& v : *m) add_all(c, v, h);
+}
+
 std::uint64_t state_checksum(const Sim& s) {
   Checksum c;
   for (int isp = 0; isp < s.nsp; isp++) {
@@ -41,6 +70,7 @@ std::uint64_t state_checksum(const Sim& s) {
     c.add(s.vz[isp].data(), n * sizeof(float));
   }
   c.add(s.phi.data(), s.phi.size() * sizeof(float));
+  if (s.slow) diagnostics_checksum(c, s);
   return c.h;
 }
 
@@ -69,6 +99,19 @@ std::string magnetised_deck(const char* g6 = "1 2000.0 0.001") {
                     {6, g6},
                     {7, "0 0 0 0 1000 0 0"}},
                    e + p);
+}
+
+// The full-diagnostics bench deck with spectra every 16 steps, wall averages over 4 and
+// histories of 8 samples.
+std::string short_windows(std::string deck) {
+  auto swap = [&](const std::string& from, const std::string& to) {
+    const size_t at = deck.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) deck.replace(at, from.size(), to);
+  };
+  swap("\n0.0 0.0 1024 0 250000 0.0 0\n", "\n0.0 0.0 16 0 250000 0.0 0\n");
+  swap("\n100 4096\n", "\n4 8\n");
+  return deck;
 }
 
 struct GoldenCase {
@@ -110,6 +153,9 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
        file_text(TESMO_SOURCE_DIR "/bench/bench_mcc.inp"), 20, move1, bc1, 0xffb45b86bdd7cd4eull},
       {"Coulomb bench deck: electrons and protons, each species and the pair",
        file_text(TESMO_SOURCE_DIR "/bench/bench_cc.inp"), 10, move1, bc1, 0x776e560b9b2ab640ull},
+      {"full-diagnostics bench deck, short windows and histories that compress twice",
+       short_windows(file_text(TESMO_SOURCE_DIR "/bench/bench_full.inp")), 40, move1, bc1,
+       0x1be715791d93338dull},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.name);
