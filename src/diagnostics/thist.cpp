@@ -14,9 +14,17 @@ float kinetic_energy(const Sim& s, int isp) {
   const float* vx = s.vx[isp].data();
   const float* vy = s.vy[isp].data();
   const float* vz = s.vz[isp].data();
-  double sum = 0;  // double: a species can hold millions of particles
-  for (int i = 0; i < s.np[isp]; i++) sum += vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i];
-  return static_cast<float>(s.Escale[isp] * sum / (s.np[isp] + 1e-12));
+  // double: a species can hold millions of particles; four partial sums keep the additions
+  // from waiting on each other
+  const int n = s.np[isp];
+  double sum[4] = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int k = 0; k < 4; k++)
+      sum[k] += vx[i + k] * vx[i + k] + vy[i + k] * vy[i + k] + vz[i + k] * vz[i + k];
+  for (; i < n; i++) sum[0] += vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i];
+  const double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  return static_cast<float>(s.Escale[isp] * total / (n + 1e-12));
 }
 
 // Mean of a node profile over the ng nodes.

@@ -3,6 +3,7 @@
 // a wall, followed by wall injection, the left-wall current and the volume sources.
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "collisions/somef.h"
 #include "driver/ardun.h"
@@ -131,17 +132,46 @@ void left_wall(Sim& s, int isp, int i) {
   to_twin(s, isp, i);
 }
 
+// The distribution-function windows of one species, held locally for a sweep: the bounds,
+// the bin axes and the histograms of this step.
+struct Windows {
+  std::vector<double> xs, xf;  // window bounds [cells]
+  std::vector<float*> fe, fv;  // energy and velocity histograms of each window
+  const float *vx, *vy, *vz;
+  float emin, de, nbin, vx_min, de_fvx, nbin_fvx;
+
+  Windows(Sim& s, int isp) {
+    if (!(s.slow && s.NDP > 0)) return;
+    for (int w = 0; w < s.NDP; w++) {
+      xs.push_back(s.xs_mid[w]);
+      xf.push_back(s.xf_mid[w]);
+      fe.push_back(s.fe_mid[isp][w].data());
+      fv.push_back(s.f_vpar[isp][w].data());
+    }
+    vx = s.vx[isp].data();
+    vy = s.vy[isp].data();
+    vz = s.vz[isp].data();
+    emin = s.emin[isp];
+    de = s.de[isp];
+    nbin = static_cast<float>(s.nbin[isp]);
+    vx_min = s.vx_min[isp];
+    de_fvx = s.de_fvx[isp];
+    nbin_fvx = static_cast<float>(s.nbin_fvx[isp]);
+  }
+};
+
 // Counts particle i into the first window that holds it.
-void window_bins(Sim& s, int isp, int i, double x, float v) {
-  for (int w = 0; w < s.NDP; w++) {
-    if (!(s.xs_mid[w] <= x && x <= s.xf_mid[w])) continue;
-    const float fe = (Ep(s, isp, i) - s.emin[isp]) / s.de[isp];
+void window_bins(const Windows& win, int i, double x, float v) {
+  const size_t n = win.xs.size();
+  for (size_t w = 0; w < n; w++) {
+    if (!(win.xs[w] <= x && x <= win.xf[w])) continue;
+    const float vx = win.vx[i], vy = win.vy[i], vz = win.vz[i];
+    const float E = (vx * vx + vy * vy) + vz * vz;  // energy in run units
+    const float fe = (E - win.emin) / win.de;
     // truncation toward zero: a value just below an axis start still counts into bin 0
-    if (fe > -1.0f && fe < static_cast<float>(s.nbin[isp]))
-      s.fe_mid[isp][w][static_cast<int>(fe)] += 1;
-    const float fv = (v - s.vx_min[isp]) / s.de_fvx[isp];
-    if (fv > -1.0f && fv < static_cast<float>(s.nbin_fvx[isp]))
-      s.f_vpar[isp][w][static_cast<int>(fv)] += 1;
+    if (fe > -1.0f && fe < win.nbin) win.fe[w][static_cast<int>(fe)] += 1;
+    const float fv = (v - win.vx_min) / win.de_fvx;
+    if (fv > -1.0f && fv < win.nbin_fvx) win.fv[w][static_cast<int>(fv)] += 1;
     return;
   }
 }
@@ -169,9 +199,9 @@ struct Between {
   double nc2, nc3;  // the heated region [cells]
 };
 
-inline void inside(Sim& s, int isp, int i, double x, const Between& b) {
+inline void inside(Sim& s, int isp, int i, double x, const Between& b, const Windows& win) {
   const float v = b.magnetised ? vpar_of(s, isp, i) : s.vx[isp][i];
-  if (b.windows) window_bins(s, isp, i, x, v);
+  if (b.windows) window_bins(win, i, x, v);
   if (b.gyrating) s.c_omt[isp][i] = 0;
   if (b.heats && b.nc2 <= x && x <= b.nc3) heating(s, isp, i, v);
 }
@@ -197,6 +227,7 @@ void sweep(Sim& s, int isp) {
   const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0, s.bmag > 0,
                      s.nc2, s.nc3};
   const bool quiet = !b.windows && !b.gyrating && !b.heats;  // nothing to do between the walls
+  const Windows win(s, isp);
   int i = 0;
   for (;;) {
     // particles between the walls are the common case: scan them with the count and the
@@ -207,7 +238,7 @@ void sweep(Sim& s, int isp) {
     if (quiet) {
       while (i < n && x[i] >= 0 && x[i] <= xnc) i++;
     } else {
-      for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) inside(s, isp, i, x[i], b);
+      for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) inside(s, isp, i, x[i], b, win);
     }
     if (i >= n) return;
     runaway_check(s, isp, x[i]);
