@@ -3,6 +3,10 @@
 // mean velocity, temperature, heat fluxes, parallel flow and anisotropy at the nodes.
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/ardun.h"
 #include "fields/fields.h"
 
@@ -41,57 +45,158 @@ void weigh(Sim& s, int isp, float* rho) {
 typedef float v4 __attribute__((vector_size(16)));
 inline v4 splat(float a) { return v4{a, a, a, a}; }
 
-// First pass: per node the weight and the weighted velocity components, {w, w vx, w vy, w vz}.
-void weigh_velocities(Sim& s, int isp, v4* acc) {
-  const double* x = s.x[isp].data();
-  const float* vx = s.vx[isp].data();
-  const float* vy = s.vy[isp].data();
-  const float* vz = s.vz[isp].data();
-  const double xnc = s.xnc;
-  for (int i = s.np[isp] - 1; i >= 0; i--) {
-    const double xi = x[i];
-    if (!(xi > 0 && xi < xnc)) continue;
-    const int c = static_cast<int>(xi);
-    const float w = static_cast<float>(xi - c);
-    const v4 u = {1.0f, vx[i], vy[i], vz[i]};
-    acc[c] += u * splat(1 - w);
-    acc[c + 1] += u * splat(w);
-  }
+// The particles of one species and the node sums of a pass.
+struct Pass {
+  const double* x;
+  const float *vx, *vy, *vz;
+  double xnc;
+  v4* acc;          // per node sums
+  const v4* mean;   // per node {mx, my, mz, 0}: the second pass only
+};
+
+// First pass, one particle: per node the weight and the weighted velocity components,
+// {w, w vx, w vy, w vz}.
+inline void weigh_one(const Pass& p, int i, int c, float w) {
+  const v4 u = {1.0f, p.vx[i], p.vy[i], p.vz[i]};
+  p.acc[c] += u * splat(1 - w);
+  p.acc[c + 1] += u * splat(w);
 }
 
-// Second pass: the thermal velocity is the particle's velocity less the mean interpolated to
-// its position; per node {w d^2, w dx d^2, w v^2 vx, w (dx^2 - (dy^2 + dz^2)/2)}, which give
-// the temperature, the heat flux of the thermal motion, the total energy flux and the
-// anisotropy.
-void thermal(Sim& s, int isp, const v4* mean, v4* acc) {
-  const double* x = s.x[isp].data();
-  const float* vx = s.vx[isp].data();
-  const float* vy = s.vy[isp].data();
-  const float* vz = s.vz[isp].data();
-  const double xnc = s.xnc;
-  for (int i = s.np[isp] - 1; i >= 0; i--) {
-    const double xi = x[i];
-    if (!(xi > 0 && xi < xnc)) continue;
-    const int c = static_cast<int>(xi);
-    const float w = static_cast<float>(xi - c);
-    const float w0 = 1 - w;
-    const v4 v = {vx[i], vy[i], vz[i], 0.0f};
-    const v4 d = (v - mean[c] * splat(w0)) - mean[c + 1] * splat(w);
-    const float dx = d[0], dy = d[1], dz = d[2];
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    const v4 q = {d2, dx * d2, (vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i]) * vx[i],
-                  dx * dx - (dy * dy + dz * dz) / 2};
-    acc[c] += q * splat(w0);
-    acc[c + 1] += q * splat(w);
-  }
+// Second pass, one particle: the thermal velocity is the particle's velocity less the mean
+// interpolated to its position; per node {w d^2, w dx d^2, w v^2 vx,
+// w (dx^2 - (dy^2 + dz^2)/2)}, which give the temperature, the heat flux of the thermal
+// motion, the total energy flux and the anisotropy.
+inline void thermal_one(const Pass& p, int i, int c, float w) {
+  const float w0 = 1 - w;
+  const float vx = p.vx[i], vy = p.vy[i], vz = p.vz[i];
+  const v4 v = {vx, vy, vz, 0.0f};
+  const v4 d = (v - p.mean[c] * splat(w0)) - p.mean[c + 1] * splat(w);
+  const float dx = d[0], dy = d[1], dz = d[2];
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  const v4 q = {d2, dx * d2, (vx * vx + vy * vy + vz * vz) * vx, dx * dx - (dy * dy + dz * dz) / 2};
+  p.acc[c] += q * splat(w0);
+  p.acc[c + 1] += q * splat(w);
 }
+
+// Particle i of a pass, if it is between the walls.
+template <void (*One)(const Pass&, int, int, float)>
+inline void particle(const Pass& p, int i) {
+  const double xi = p.x[i];
+  if (!(xi > 0 && xi < p.xnc)) return;
+  const int c = static_cast<int>(xi);
+  One(p, i, c, static_cast<float>(xi - c));
+}
+
+#if defined(__SSE2__)
+// Groups of four particles: positions, weights and the arithmetic of the thermal velocities
+// four lanes at a time, each lane rounded as the scalar code rounds; the node sums are then
+// added particle by particle in the scalar order (descending index), so the results are the
+// same to the bit.
+
+// Cells and weights of particles i0 .. i0+3 (lane k: particle i0+k); false if one of them is
+// on a wall, which the scalar code then handles.
+inline bool cells_and_weights(const Pass& p, int i0, int c[4], __m128& w) {
+  const __m128d a = _mm_loadu_pd(p.x + i0), b = _mm_loadu_pd(p.x + i0 + 2);
+  const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(p.xnc);
+  const int ina = _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(a, zero), _mm_cmplt_pd(a, top)));
+  const int inb = _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(b, zero), _mm_cmplt_pd(b, top)));
+  if ((ina & inb) != 3) return false;
+  const __m128i ca = _mm_cvttpd_epi32(a), cb = _mm_cvttpd_epi32(b);
+  const __m128 wa = _mm_cvtpd_ps(_mm_sub_pd(a, _mm_cvtepi32_pd(ca)));
+  const __m128 wb = _mm_cvtpd_ps(_mm_sub_pd(b, _mm_cvtepi32_pd(cb)));
+  w = _mm_movelh_ps(wa, wb);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm_unpacklo_epi64(ca, cb));
+  return true;
+}
+
+template <int k>
+inline __m128 lane(__m128 a) {
+  return _mm_shuffle_ps(a, a, _MM_SHUFFLE(k, k, k, k));
+}
+
+// Adds the node sums of lane k: u weighted by 1 - w to node c, by w to node c + 1.
+template <int k>
+inline void add_lane(v4* acc, const int* c, __m128 u, __m128 w0, __m128 w) {
+  __m128* a = reinterpret_cast<__m128*>(acc);
+  a[c[k]] = _mm_add_ps(a[c[k]], _mm_mul_ps(u, lane<k>(w0)));
+  a[c[k] + 1] = _mm_add_ps(a[c[k] + 1], _mm_mul_ps(u, lane<k>(w)));
+}
+
+// Lane k of the four rows becomes row k; the sums of the four particles then go to the nodes
+// in descending particle order.
+inline void add_rows(v4* acc, const int* c, __m128 r0, __m128 r1, __m128 r2, __m128 r3,
+                     __m128 w0, __m128 w) {
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  add_lane<3>(acc, c, r3, w0, w);
+  add_lane<2>(acc, c, r2, w0, w);
+  add_lane<1>(acc, c, r1, w0, w);
+  add_lane<0>(acc, c, r0, w0, w);
+}
+
+inline void weigh_four(const Pass& p, int i0, const int* c, __m128 w) {
+  const __m128 w0 = _mm_sub_ps(_mm_set1_ps(1.0f), w);
+  add_rows(p.acc, c, _mm_set1_ps(1.0f), _mm_loadu_ps(p.vx + i0), _mm_loadu_ps(p.vy + i0),
+           _mm_loadu_ps(p.vz + i0), w0, w);
+}
+
+inline void thermal_four(const Pass& p, int i0, const int* c, __m128 w) {
+  const __m128 w0 = _mm_sub_ps(_mm_set1_ps(1.0f), w);
+  const __m128 X = _mm_loadu_ps(p.vx + i0), Y = _mm_loadu_ps(p.vy + i0),
+               Z = _mm_loadu_ps(p.vz + i0);
+  const __m128* mean = reinterpret_cast<const __m128*>(p.mean);
+  // the means at the left and right node of each particle, by component
+  __m128 mx = mean[c[0]], my = mean[c[1]], mz = mean[c[2]], m3 = mean[c[3]];
+  _MM_TRANSPOSE4_PS(mx, my, mz, m3);
+  __m128 nx = mean[c[0] + 1], ny = mean[c[1] + 1], nz = mean[c[2] + 1], n3 = mean[c[3] + 1];
+  _MM_TRANSPOSE4_PS(nx, ny, nz, n3);
+  const __m128 dx = _mm_sub_ps(_mm_sub_ps(X, _mm_mul_ps(mx, w0)), _mm_mul_ps(nx, w));
+  const __m128 dy = _mm_sub_ps(_mm_sub_ps(Y, _mm_mul_ps(my, w0)), _mm_mul_ps(ny, w));
+  const __m128 dz = _mm_sub_ps(_mm_sub_ps(Z, _mm_mul_ps(mz, w0)), _mm_mul_ps(nz, w));
+  const __m128 dx2 = _mm_mul_ps(dx, dx), dy2 = _mm_mul_ps(dy, dy), dz2 = _mm_mul_ps(dz, dz);
+  const __m128 d2 = _mm_add_ps(_mm_add_ps(dx2, dy2), dz2);
+  const __m128 v2 =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(X, X), _mm_mul_ps(Y, Y)), _mm_mul_ps(Z, Z));
+  // halving is exact, so the product by 0.5 is the quotient by 2 of the scalar code
+  const __m128 a = _mm_sub_ps(dx2, _mm_mul_ps(_mm_add_ps(dy2, dz2), _mm_set1_ps(0.5f)));
+  add_rows(p.acc, c, d2, _mm_mul_ps(dx, d2), _mm_mul_ps(v2, X), a, w0, w);
+}
+
+template <void (*One)(const Pass&, int, int, float),
+          void (*Four)(const Pass&, int, const int*, __m128)>
+void run_pass(const Pass& p, int n) {
+  int i = n - 1;
+  for (; i >= 3; i -= 4) {
+    int c[4];
+    __m128 w;
+    if (cells_and_weights(p, i - 3, c, w)) {
+      Four(p, i - 3, c, w);
+    } else {
+      for (int k = i; k > i - 4; k--) particle<One>(p, k);
+    }
+  }
+  for (; i >= 0; i--) particle<One>(p, i);
+}
+
+void weigh_velocities(const Pass& p, int n) { run_pass<weigh_one, weigh_four>(p, n); }
+void thermal(const Pass& p, int n) { run_pass<thermal_one, thermal_four>(p, n); }
+#else
+void weigh_velocities(const Pass& p, int n) {
+  for (int i = n - 1; i >= 0; i--) particle<weigh_one>(p, i);
+}
+void thermal(const Pass& p, int n) {
+  for (int i = n - 1; i >= 0; i--) particle<thermal_one>(p, i);
+}
+#endif
 
 // Both passes; leaves the raw weight sums in rho, the means and the thermal sums in m. The
 // velocity sums become means where the node holds any weight; an empty node has mean 0.
 void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
   const int ng = s.nc + 1;
   std::vector<v4> acc(ng, splat(0)), mean(ng, splat(0));
-  weigh_velocities(s, isp, acc.data());
+  Pass p{s.x[isp].data(), s.vx[isp].data(), s.vy[isp].data(), s.vz[isp].data(), s.xnc,
+         acc.data(), mean.data()};
+  const int n = s.np[isp];
+  weigh_velocities(p, n);
   for (int j = 0; j < ng; j++) {
     const float r = acc[j][0];
     rho[j] = r;
@@ -101,7 +206,7 @@ void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
     m.mz[j] = mean[j][2];
     acc[j] = splat(0);
   }
-  thermal(s, isp, mean.data(), acc.data());
+  thermal(p, n);
   for (int j = 0; j < ng; j++) {
     m.Tx[j] = acc[j][0];
     if (m.Qh) m.Qh[j] = acc[j][1];

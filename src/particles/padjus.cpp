@@ -1,6 +1,7 @@
 // Boundary handling of one step: one sweep per pushed species that absorbs, reflects (into the
 // twin species), shifts periodically or lets gyrate outside the right wall every particle beyond
 // a wall, followed by wall injection, the left-wall current and the volume sources.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -133,16 +134,22 @@ void left_wall(Sim& s, int isp, int i) {
 }
 
 // The distribution-function windows of one species, held locally for a sweep: the bounds,
-// the bin axes and the histograms of this step.
+// the bin axes, the histograms of this step, and the particles noted for them.
 struct Windows {
-  std::vector<double> xs, xf;  // window bounds [cells]
-  std::vector<float*> fe, fv;  // energy and velocity histograms of each window
-  const float *vx, *vy, *vz;
-  float emin, de, nbin, vx_min, de_fvx, nbin_fvx;
+  static constexpr int CAP = 1024;  // particles noted before they are binned
+  int count = 0;                    // windows
+  std::vector<double> xs, xf;       // window bounds [cells]
+  std::vector<float*> fe, fv;       // energy and velocity histograms of each window
+  const float *vx = nullptr, *vy = nullptr, *vz = nullptr;
+  float emin = 0, de = 0, nbin = 0, vx_min = 0, de_fvx = 0, nbin_fvx = 0;
+  bool magnetised = false;          // binned by the velocity along the field
+  float cs = 0, sn = 0;
+  int idx[CAP], which[CAP];         // particles noted during a scan and their windows
 
   Windows(Sim& s, int isp) {
     if (!(s.slow && s.NDP > 0)) return;
-    for (int w = 0; w < s.NDP; w++) {
+    count = s.NDP;
+    for (int w = 0; w < count; w++) {
       xs.push_back(s.xs_mid[w]);
       xf.push_back(s.xf_mid[w]);
       fe.push_back(s.fe_mid[isp][w].data());
@@ -157,23 +164,73 @@ struct Windows {
     vx_min = s.vx_min[isp];
     de_fvx = s.de_fvx[isp];
     nbin_fvx = static_cast<float>(s.nbin_fvx[isp]);
+    magnetised = s.bmag > 0;
+    cs = s.cs;
+    sn = s.sn;
   }
 };
 
+// Counts particle i, of velocity v along the field, into window w.
+void window_bin(const Windows& win, int w, int i, float v) {
+  const float vx = win.vx[i], vy = win.vy[i], vz = win.vz[i];
+  const float E = (vx * vx + vy * vy) + vz * vz;  // energy in run units
+  const float fe = (E - win.emin) / win.de;
+  // truncation toward zero: a value just below an axis start still counts into bin 0
+  if (fe > -1.0f && fe < win.nbin) win.fe[w][static_cast<int>(fe)] += 1;
+  const float fv = (v - win.vx_min) / win.de_fvx;
+  if (fv > -1.0f && fv < win.nbin_fvx) win.fv[w][static_cast<int>(fv)] += 1;
+}
+
+// The first of the nw windows [xs, xf] that holds x, or nw if none does. Computed without a
+// branch on the outcome: along the particle order the windows are hit at random, which would
+// defeat branch prediction.
+inline int first_window(const double* xs, const double* xf, int nw, double x) {
+  int first = nw;
+  for (int w = nw - 1; w >= 0; w--) {
+    // xs <= x <= xf as one comparison (exact: the difference of two doubles is 0 only when
+    // they are equal), which compilers leave without a jump
+    const double outside = std::max(xs[w] - x, x - xf[w]);
+    first = outside <= 0 ? w : first;
+  }
+  return first;
+}
+
 // Counts particle i into the first window that holds it.
 void window_bins(const Windows& win, int i, double x, float v) {
-  const size_t n = win.xs.size();
-  for (size_t w = 0; w < n; w++) {
-    if (!(win.xs[w] <= x && x <= win.xf[w])) continue;
-    const float vx = win.vx[i], vy = win.vy[i], vz = win.vz[i];
-    const float E = (vx * vx + vy * vy) + vz * vz;  // energy in run units
-    const float fe = (E - win.emin) / win.de;
-    // truncation toward zero: a value just below an axis start still counts into bin 0
-    if (fe > -1.0f && fe < win.nbin) win.fe[w][static_cast<int>(fe)] += 1;
-    const float fv = (v - win.vx_min) / win.de_fvx;
-    if (fv > -1.0f && fv < win.nbin_fvx) win.fv[w][static_cast<int>(fv)] += 1;
-    return;
+  const int w = first_window(win.xs.data(), win.xf.data(), win.count, x);
+  if (w < win.count) window_bin(win, w, i, v);
+}
+
+// Bins the noted particles.
+void flush(Windows& win, int pending) {
+  for (int k = 0; k < pending; k++) {
+    const int i = win.idx[k];
+    const float v = win.magnetised ? win.cs * win.vx[i] + win.sn * win.vz[i] : win.vx[i];
+    window_bin(win, win.which[k], i, v);
   }
+}
+
+// Scans the particles from i on while they are between the walls and counts those in a
+// window; returns the first one outside. The particles are noted during the scan and counted
+// afterwards: every count adds one, so the order of counting does not matter.
+int scan_windows(Windows& win, const double* x, int i, int n, double xnc) {
+  // local copies: stores into the note arrays cannot change them
+  const int nw = win.count;
+  const double* xs = win.xs.data();
+  const double* xf = win.xf.data();
+  int pending = 0;
+  for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) {
+    const int w = first_window(xs, xf, nw, x[i]);
+    win.idx[pending] = i;
+    win.which[pending] = w;
+    pending += w < nw;
+    if (pending == Windows::CAP) {
+      flush(win, pending);
+      pending = 0;
+    }
+  }
+  flush(win, pending);
+  return i;
 }
 
 // Re-draws the velocity of particle i from the source distribution with the probability the
@@ -227,7 +284,9 @@ void sweep(Sim& s, int isp) {
   const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0, s.bmag > 0,
                      s.nc2, s.nc3};
   const bool quiet = !b.windows && !b.gyrating && !b.heats;  // nothing to do between the walls
-  const Windows win(s, isp);
+  // with windows alone, the particles are noted during the scan and counted afterwards
+  const bool binning = b.windows && !b.gyrating && !b.heats;
+  Windows win(s, isp);
   int i = 0;
   for (;;) {
     // particles between the walls are the common case: scan them with the count and the
@@ -237,6 +296,8 @@ void sweep(Sim& s, int isp) {
     // (written so that an undefined position is not taken for one between the walls)
     if (quiet) {
       while (i < n && x[i] >= 0 && x[i] <= xnc) i++;
+    } else if (binning) {
+      i = scan_windows(win, x, i, n, xnc);
     } else {
       for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) inside(s, isp, i, x[i], b, win);
     }
