@@ -145,6 +145,8 @@ struct Windows {
   bool magnetised = false;          // binned by the velocity along the field
   float cs = 0, sn = 0;
   int idx[CAP], which[CAP];         // particles noted during a scan and their windows
+  std::vector<int> by_cell;         // [nc + 1] the window of every position in the cell, the
+                                    // window count for none, -1 where it depends on the position
 
   Windows(Sim& s, int isp) {
     if (!(s.slow && s.NDP > 0)) return;
@@ -167,6 +169,18 @@ struct Windows {
     magnetised = s.bmag > 0;
     cs = s.cs;
     sn = s.sn;
+    by_cell.resize(s.nc + 1);
+    for (int c = 0; c <= s.nc; c++) by_cell[c] = cell_window(c);
+  }
+
+  // The first window holding all of [c, c + 1), after windows that hold none of it.
+  int cell_window(int c) const {
+    const double lo = c, hi = c + 1.0;
+    for (int w = 0; w < count; w++) {
+      if (xs[w] <= lo && hi <= xf[w]) return w;
+      if (!(xf[w] < lo || xs[w] >= hi)) return -1;  // a window edge lies in the cell
+    }
+    return count;
   }
 };
 
@@ -201,7 +215,7 @@ void window_bins(const Windows& win, int i, double x, float v) {
   if (w < win.count) window_bin(win, w, i, v);
 }
 
-// Bins the noted particles.
+// Counts the noted particles.
 void flush(Windows& win, int pending) {
   for (int k = 0; k < pending; k++) {
     const int i = win.idx[k];
@@ -219,8 +233,10 @@ int scan_windows(Windows& win, const double* x, int i, int n, double xnc) {
   const double* xs = win.xs.data();
   const double* xf = win.xf.data();
   int pending = 0;
+  const int* by_cell = win.by_cell.data();
   for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) {
-    const int w = first_window(xs, xf, nw, x[i]);
+    int w = by_cell[static_cast<int>(x[i])];
+    if (w < 0) w = first_window(xs, xf, nw, x[i]);  // the few cells with a window edge
     win.idx[pending] = i;
     win.which[pending] = w;
     pending += w < nw;

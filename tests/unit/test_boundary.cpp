@@ -298,4 +298,30 @@ TEST_F(DeckTest, InsertionIntoAFullSpeciesIsRefused) {
   EXPECT_EQ(s.np[1], 1);
 }
 
+// Window membership at the window edges: both edges belong to the window, the first of two
+// touching windows takes their common edge, and a cell that holds an edge is decided by the
+// position.
+TEST_F(DeckTest, WindowMembershipAtTheEdges) {
+  Sim& s = startup(make_deck({{7, "1 0 0 0 20 0 0"}, {9, "0 1.0 2\n0.0025 0.004\n0.004 0.006"}}));
+  clear(s);
+  const double a0 = s.xs_mid[0], b0 = s.xf_mid[0], b1 = s.xf_mid[1];
+  ASSERT_NEAR(a0, 2.5, 1e-5);
+  ASSERT_NEAR(b1, 6.0, 1e-5);
+  const double inf = 1e30;
+  // window 0: its two edges and a point between; window 1: just above the common edge, inside,
+  // its right edge; none: just outside both and two points far off
+  for (double x : {a0, 3.7, b0, std::nextafter(b0, inf), 5.0, b1, std::nextafter(a0, -inf),
+                   std::nextafter(b1, inf), 1.0, 8.5})
+    place(s, 0, x, 0.0f);
+  for (int& d : s.dinj) d = 1;
+  adjust(s);
+  auto total = [&](int w) {
+    float n = 0;
+    for (float v : s.f_vpar[0][w]) n += v;
+    return n;
+  };
+  EXPECT_EQ(total(0), 3.0f);
+  EXPECT_EQ(total(1), 3.0f);
+}
+
 }  // namespace tesmo::testing
