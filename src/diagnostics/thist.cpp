@@ -1,5 +1,6 @@
 // Long time histories: one sample of every history, and the fourfold compression that keeps a
 // run of any length within HISTMAX samples of uniform spacing.
+#include <climits>
 #include <cmath>
 
 #include "diagnostics/diagnostics.h"
@@ -140,7 +141,8 @@ void newhist(Sim& s) {
     if (s.T_diag && s.ccc > 1) keep_every_fourth(s.Teq, H4);
   }
   s.hist_hi = H4;  // sample 0 stays where it is
-  s.interval *= 4;
+  // very short histories compress at every sample: past 2^31 steps no run goes on anyway
+  s.interval = s.interval <= INT_MAX / 4 ? 4 * s.interval : INT_MAX;
 }
 
 }  // namespace tesmo

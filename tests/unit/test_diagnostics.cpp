@@ -2,6 +2,7 @@
 // compression, the transforms and spectra, and a plasma oscillation seen in the spectrum.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -318,6 +319,10 @@ TEST_F(DeckTest, HistoriesCompressByFour) {
   EXPECT_EQ(samples(r), (fvec{2, 6}));
   steps(r, 7, 10);
   EXPECT_EQ(samples(r), (fvec{10}));
+  // the interval stops growing where it would leave the integers
+  r.interval = INT_MAX / 2;
+  newhist(r);
+  EXPECT_EQ(r.interval, INT_MAX);
 }
 
 // Every history moves with the time axis in a compression.
