@@ -187,7 +187,7 @@ struct Windows {
 // Counts particle i, of velocity v along the field, into window w.
 void window_bin(const Windows& win, int w, int i, float v) {
   const float vx = win.vx[i], vy = win.vy[i], vz = win.vz[i];
-  const float E = (vx * vx + vy * vy) + vz * vz;  // energy in run units
+  const float E = (vx * vx + vy * vy) + vz * vz;  // energy in run units, as Ep gives it
   const float fe = (E - win.emin) / win.de;
   // truncation toward zero: a value just below an axis start still counts into bin 0
   if (fe > -1.0f && fe < win.nbin) win.fe[w][static_cast<int>(fe)] += 1;
@@ -209,9 +209,16 @@ inline int first_window(const double* xs, const double* xf, int nw, double x) {
   return first;
 }
 
+// The first window that holds x (0 <= x <= xnc), or the window count if none does: from the
+// table of its cell, exactly in the few cells with a window edge.
+inline int window_of(const Windows& win, const int* by_cell, double x) {
+  const int w = by_cell[static_cast<int>(x)];
+  return w >= 0 ? w : first_window(win.xs.data(), win.xf.data(), win.count, x);
+}
+
 // Counts particle i into the first window that holds it.
 void window_bins(const Windows& win, int i, double x, float v) {
-  const int w = first_window(win.xs.data(), win.xf.data(), win.count, x);
+  const int w = window_of(win, win.by_cell.data(), x);
   if (w < win.count) window_bin(win, w, i, v);
 }
 
@@ -230,13 +237,10 @@ void flush(Windows& win, int pending) {
 int scan_windows(Windows& win, const double* x, int i, int n, double xnc) {
   // local copies: stores into the note arrays cannot change them
   const int nw = win.count;
-  const double* xs = win.xs.data();
-  const double* xf = win.xf.data();
-  int pending = 0;
   const int* by_cell = win.by_cell.data();
+  int pending = 0;
   for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) {
-    int w = by_cell[static_cast<int>(x[i])];
-    if (w < 0) w = first_window(xs, xf, nw, x[i]);  // the few cells with a window edge
+    const int w = window_of(win, by_cell, x[i]);
     win.idx[pending] = i;
     win.which[pending] = w;
     pending += w < nw;
