@@ -333,6 +333,13 @@ struct Sim {
     fvec jtemp;                  // [nsp] left-wall charge per area since the last sample [C/m^2]
     fvec jtotal;                 // [nsp] left-wall charge per area up to the last sample [C/m^2]
   } hists;
+  struct MovieState {             // the movie file's window and its sums
+    bool first = true;           // name and sums still to create
+    std::string name;            // stem + ".movie.txt"
+    int nstp = 0;                // steps since the last frame
+    int mt = 0;                  // steps left in the current window
+    fcube outt;                  // [6][nsp][ng] sums of srho, Vpar, Tx, Qtot, Qh, potential
+  } movie;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase
     double mover = 0, boundary = 0, collisions = 0, coulomb = 0, nodes = 0, field = 0,
            diagnostics = 0, cycle = 0;

@@ -22,6 +22,10 @@ std::string block_name(const Sim& s, int datNo, const char* block);
 std::string all_name(const Sim& s, int datNo);
 std::string phase_name(const Sim& s, int isp, int dumpNo);
 std::string phase_all_name(const Sim& s, int isp);
+// Any of those templates filled with the fields it holds (extra arguments are ignored).
+std::string fill_template(const std::string& tmpl, int a);
+std::string fill_template(const std::string& tmpl, int a, int b);
+std::string fill_template(const std::string& tmpl, int a, const char* b);
 
 // Progress-dot interval for a dump interval (0 = no dots).
 int dot_interval(int dmpstep);

@@ -29,6 +29,12 @@ std::string format(const std::string& tmpl, A... a) {
 
 }  // namespace
 
+std::string fill_template(const std::string& tmpl, int a) { return format(tmpl, a); }
+std::string fill_template(const std::string& tmpl, int a, int b) { return format(tmpl, a, b); }
+std::string fill_template(const std::string& tmpl, int a, const char* b) {
+  return format(tmpl, a, b);
+}
+
 std::string dump_name(const Sim& s, int dumpNo) { return format(s.dargv, dumpNo); }
 std::string block_name(const Sim& s, int datNo, const char* block) {
   return format(s.dargv1, datNo, block);
@@ -93,9 +99,8 @@ void start(Sim& s, int iargc, char** pargv) {
   fill_index(s);
 
   // A dump named on the command line is used only when it exists; otherwise a fresh load.
-  // Until restoring is built, an existing dump stops the run rather than being ignored.
   if (iargc > 2 && access(pargv[2], F_OK) == 0) {
-    throw Fatal("START: restoring from a dump is not available in this build yet");
+    Restore(s, pargv[2]);
   } else {
     check_initial_counts(s, initnp);
     load(s, initnp);

@@ -1,12 +1,374 @@
-// Dump, restore and phase-space files. NOT YET IMPLEMENTED: arrives with the persistence work;
-// until then no dump is written and a named dump is not read.
+// Dump and restore of the state a continued run needs (time, wall and circuit charges, every
+// particle, the potential), and the plain-text phase-space files written with each dump.
+// A binary dump is big-endian with positions as fractions of the system length and velocities
+// in m/s, so any grid and time step can read it; a text dump holds one value a line in run
+// units, written with enough digits to restore exactly.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "display/vanplot/vpio.h"
 #include "driver/ardun.h"
+#include "driver/driver.h"
+#include "input/check.h"
 #include "output/output.h"
 
 namespace tesmo {
 
-void Dump(Sim&, const std::string&) {}
-void Restore(Sim&, const std::string&) {}
-void DumpCoords(Sim&, const std::string&, const std::string&, int) {}
+namespace {
+
+const char Revision[] = "1.12";  // version text at the head of a binary dump
+
+// ---------------------------------------------------------------------------------------------
+// Writing: a dump goes to a temporary file beside the target and is renamed over it only when
+// it is complete, so a failed or interrupted dump leaves the previous one as it was.
+
+class DumpFile {
+ public:
+  explicit DumpFile(const std::string& name) : name_(name), tmp_(name + ".XXXXXX") {
+    const int fd = mkstemp(tmp_.data());
+    if (fd < 0) return;
+    const mode_t mask = umask(0);  // the new file gets the permissions of an ordinary one
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    f_ = fdopen(fd, "wb");
+    if (!f_) {
+      close(fd);
+      unlink(tmp_.c_str());
+    }
+  }
+  ~DumpFile() {
+    if (f_) {
+      std::fclose(f_);
+      unlink(tmp_.c_str());
+    }
+  }
+  DumpFile(const DumpFile&) = delete;
+  DumpFile& operator=(const DumpFile&) = delete;
+
+  std::FILE* stream() const { return f_; }
+
+  // Flushes the data to the disk and puts the file under its name; false if any write failed.
+  bool commit() {
+    bool ok = std::fflush(f_) == 0 && !std::ferror(f_) && fsync(fileno(f_)) == 0;
+    ok = std::fclose(f_) == 0 && ok;
+    f_ = nullptr;
+    if (ok) ok = std::rename(tmp_.c_str(), name_.c_str()) == 0;
+    if (!ok) unlink(tmp_.c_str());
+    return ok;
+  }
+
+ private:
+  std::string name_, tmp_;
+  std::FILE* f_ = nullptr;
+};
+
+template <class T>
+void put_be(std::FILE* f, const T& v, const char* type) {
+  VpWrite(&v, sizeof v, 1, f, type);
+}
+
+void write_binary(const Sim& s, std::FILE* f) {
+  VpWrite(Revision, 1, 4, f, "char");
+  put_be(f, static_cast<float>(s.t), "float");
+  for (float v : {s.oldsigma, s.extq, s.extq_1, s.extq_2, s.extq_3}) put_be(f, v, "float");
+  put_be(f, s.nsp, "int");
+  VpWrite(s.jwall.data(), sizeof(float), s.nsp, f, "float");
+  VpWrite(s.np.data(), sizeof(int), s.nsp, f, "int");
+  for (int isp = 0; isp < s.nsp; isp++) {
+    const double* x = s.x[isp].data();
+    const float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
+    for (int i = 0; i < s.np[isp]; i++) {
+      put_be(f, x[i] / s.xnc, "double");  // fraction of the system length
+      put_be(f, vx[i] * s.vscale, "float");  // m/s
+      put_be(f, vy[i] * s.vscale, "float");
+      put_be(f, vz[i] * s.vscale, "float");
+    }
+  }
+  put_be(f, s.nc, "int");
+  VpWrite(s.phi.data(), sizeof(float), s.nc, f, "float");
+}
+
+// One value a line: doubles with 17 significant digits and floats with 9, which is what each
+// needs to come back bit for bit ("%.17g", "%.9g").
+class TextOut {
+ public:
+  explicit TextOut(std::FILE* f) : f_(f) {}
+  ~TextOut() { flush(); }
+  void put(double v) { put_chars(std::to_chars(room(), end(), v, std::chars_format::general, 17)); }
+  void put(float v) { put_chars(std::to_chars(room(), end(), v, std::chars_format::general, 9)); }
+  void put(int v) { put_chars(std::to_chars(room(), end(), v)); }
+
+ private:
+  static constexpr size_t SIZE = 1 << 16;
+  char* room() {
+    if (n_ > SIZE - 64) flush();
+    return buf_ + n_;
+  }
+  char* end() { return buf_ + SIZE - 1; }
+  void put_chars(std::to_chars_result r) {
+    *r.ptr = '\n';
+    n_ = static_cast<size_t>(r.ptr + 1 - buf_);
+  }
+  void flush() {
+    std::fwrite(buf_, 1, n_, f_);
+    n_ = 0;
+  }
+  std::FILE* f_;
+  char buf_[SIZE];
+  size_t n_ = 0;
+};
+
+void write_text(const Sim& s, std::FILE* f) {
+  TextOut out(f);
+  out.put(s.t);
+  for (float v : {s.oldsigma, s.extq, s.extq_1, s.extq_2, s.extq_3}) out.put(v);
+  out.put(s.nsp);
+  for (int isp = 0; isp < s.nsp; isp++) out.put(s.jwall[isp]);
+  for (int isp = 0; isp < s.nsp; isp++) out.put(s.np[isp]);
+  for (int isp = 0; isp < s.nsp; isp++)
+    for (int i = 0; i < s.np[isp]; i++) {
+      out.put(s.x[isp][i]);
+      out.put(s.vx[isp][i]);
+      out.put(s.vy[isp][i]);
+      out.put(s.vz[isp][i]);
+    }
+  out.put(s.nc);
+  for (int j = 0; j < s.nc; j++) out.put(s.phi[j]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading: every value is checked before it enters the state; a dump that cannot be read in
+// full, or that does not fit the arrays of this run, stops the run.
+
+[[noreturn]] void refuse(const std::string& name, const std::string& what) {
+  throw Fatal("Dump: file " + name + " " + what);
+}
+
+// The values of one dump in the order both forms share, from a binary stream or from text.
+class DumpReader {
+ public:
+  virtual ~DumpReader() = default;
+  virtual double time() = 0;        // t [s]
+  virtual float charge() = 0;       // wall or circuit charge
+  virtual int count() = 0;          // nsp, np or the node count
+  virtual float value() = 0;        // jwall or a potential
+  virtual void particle(double& x, float& vx, float& vy, float& vz) = 0;  // run units
+  virtual bool at_end() = 0;        // nothing follows the last value
+};
+
+class BinaryReader : public DumpReader {
+ public:
+  BinaryReader(const Sim& s, std::FILE* f, const std::string& name)
+      : xnc_(s.xnc), vscale_(s.vscale), f_(f), name_(name) {
+    char version[4];
+    get(version, 1, 4, "char");
+    for (int k = 0; k < 4; k++)
+      if (version[k] != Revision[k]) throw Fatal("Incompatible dump file version\a", false);
+  }
+  double time() override { return static_cast<double>(item<float>("float")); }
+  float charge() override { return item<float>("float"); }
+  int count() override { return item<int>("int"); }
+  float value() override { return item<float>("float"); }
+  void particle(double& x, float& vx, float& vy, float& vz) override {
+    x = item<double>("double") * xnc_;  // the fraction back in cells
+    vx = item<float>("float") / vscale_;
+    vy = item<float>("float") / vscale_;
+    vz = item<float>("float") / vscale_;
+  }
+  bool at_end() override { return getc_unlocked(f_) == EOF; }
+
+ private:
+  void get(void* p, size_t size, size_t n, const char* type) {
+    if (VpRead(p, size, n, f_, type) != n) refuse(name_, "ends early: it is truncated");
+  }
+  template <class T>
+  T item(const char* type) {
+    T v;
+    get(&v, sizeof v, 1, type);
+    return v;
+  }
+  double xnc_;
+  float vscale_;
+  std::FILE* f_;
+  const std::string& name_;
+};
+
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+class TextReader : public DumpReader {
+ public:
+  TextReader(std::FILE* f, const std::string& name) : name_(name) {
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text_.append(buf, n);
+    if (std::ferror(f)) refuse(name_, "cannot be read");
+  }
+  double time() override { return number<double>(); }
+  float charge() override { return number<float>(); }
+  int count() override { return number<int>(); }
+  float value() override { return number<float>(); }
+  void particle(double& x, float& vx, float& vy, float& vz) override {
+    x = number<double>();
+    vx = number<float>();
+    vy = number<float>();
+    vz = number<float>();
+  }
+  bool at_end() override { return next_token().empty(); }
+
+ private:
+  std::string_view next_token() {
+    const char* end = text_.data() + text_.size();
+    const char* p = text_.data() + pos_;
+    while (p < end && blank(*p)) p++;
+    const char* q = p;
+    while (q < end && !blank(*q)) q++;
+    pos_ = static_cast<size_t>(q - text_.data());
+    return std::string_view(p, static_cast<size_t>(q - p));
+  }
+  template <class T>
+  T number() {
+    const std::string_view tok = next_token();
+    if (tok.empty()) refuse(name_, "ends early: it is truncated");
+    T v{};
+    const auto r = std::from_chars(tok.data(), tok.data() + tok.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+      // a value beyond the type's range (say 1e400) is simply not finite
+      if constexpr (std::is_floating_point_v<T>) return HUGE_VAL;
+    }
+    if (r.ec != std::errc() || r.ptr != tok.data() + tok.size())
+      refuse(name_, "holds \"" + std::string(tok.substr(0, 40)) + "\" where a number must stand");
+    return v;
+  }
+  std::string text_;
+  size_t pos_ = 0;
+  const std::string& name_;
+};
+
+void read_dump(Sim& s, DumpReader& in, const std::string& name) {
+  const std::string where = "Dump: file " + name;
+  s.t = finite(in.time(), where, "t");
+  s.sigma = finite(in.charge(), where, "wall charge");
+  s.extq = finite(in.charge(), where, "extq");
+  s.extq_1 = finite(in.charge(), where, "extq_1");
+  s.extq_2 = finite(in.charge(), where, "extq_2");
+  s.extq_3 = finite(in.charge(), where, "extq_3");
+  const int nsp = in.count();
+  if (nsp != s.nsp)
+    refuse(name, "holds " + std::to_string(nsp) + " species (twins included); this run has " +
+                     std::to_string(s.nsp));
+  for (int isp = 0; isp < s.nsp; isp++)
+    s.jwall[isp] = finite(in.value(), where, "jwall of species " + std::to_string(isp));
+  for (int isp = 0; isp < s.nsp; isp++)
+    s.np[isp] = in_range(in.count(), 0, s.MAXLEN, where,
+                         "particle count of species " + std::to_string(isp));
+  for (int isp = 0; isp < s.nsp; isp++) {
+    double* x = s.x[isp].data();
+    float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
+    for (int i = 0; i < s.np[isp]; i++) {
+      in.particle(x[i], vx[i], vy[i], vz[i]);
+      if (!std::isfinite(x[i]) || !std::isfinite(vx[i]) || !std::isfinite(vy[i]) ||
+          !std::isfinite(vz[i]))
+        refuse(name, "holds a position or velocity that is not a finite number (species " +
+                         std::to_string(isp) + ", particle " + std::to_string(i) + ")");
+    }
+  }
+  const int nodes = in_range(in.count(), 0, s.ng, where, "node count");
+  for (int j = 0; j < nodes; j++)
+    s.phi[j] = finite(in.value(), where, "potential at node " + std::to_string(j));
+  if (!in.at_end()) refuse(name, "holds more than a dump: data follow the last potential");
+}
+
+}  // namespace
+
+void Dump(Sim& s, const std::string& name) {
+  DumpFile file(name);
+  if (!file.stream()) {
+    std::printf("Dump: open of file %s failed.\n", name.c_str());
+    return;
+  }
+  if (s.origdmp & 1)
+    write_binary(s, file.stream());
+  else
+    write_text(s, file.stream());
+  if (!file.commit())
+    std::printf("Dump: write of file %s failed; an earlier dump of that name is kept.\n",
+                name.c_str());
+}
+
+void Restore(Sim& s, const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) throw Fatal("Dump: open failed: " + name + ": " + std::strerror(errno));
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{f};
+  if (s.origdmp & 1) {
+    BinaryReader in(s, f, name);
+    read_dump(s, in, name);
+  } else {
+    TextReader in(f, name);
+    read_dump(s, in, name);
+  }
+}
+
+namespace {
+
+// One species' lines of a phase-space snapshot, to every open file.
+void phase_lines(const Sim& s, int isp, std::FILE* a, std::FILE* b) {
+  char line[128];
+  for (int i = 0; i < s.np[isp]; i++) {
+    const int n = std::snprintf(line, sizeof line, "%d %lf %g %g %g\n", isp,
+                                s.length * s.x[isp][i] / s.nc,
+                                static_cast<double>(s.vx[isp][i] * s.vscale),
+                                static_cast<double>(s.vy[isp][i] * s.vscale),
+                                static_cast<double>(s.vz[isp][i] * s.vscale));
+    std::fwrite(line, 1, static_cast<size_t>(n), a);
+    if (b) std::fwrite(line, 1, static_cast<size_t>(n), b);
+  }
+}
+
+bool closed_well(std::FILE* f) {
+  const bool ok = !std::ferror(f);
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+void DumpCoords(Sim& s, const std::string& fnbase, const std::string& fnbaseAll, int count) {
+  if (!(s.origdmp & 2)) return;
+  // Without species and dump fields both names are one file: it then holds the latest
+  // snapshot of every species.
+  const bool shared = fnbase == fnbaseAll;
+  for (int isp = 0; isp < s.nsp; isp++) {
+    const std::string one = fill_template(fnbase, isp, s.origdmp > 2 ? count : 0);
+    const std::string all = fill_template(fnbaseAll, isp);
+    std::FILE* a = std::fopen(one.c_str(), shared && isp > 0 ? "a" : "w");
+    if (!a) {
+      std::printf("DumpCoords: file %s open failed.", one.c_str());
+      return;
+    }
+    std::FILE* b = nullptr;
+    if (!shared && !(b = std::fopen(all.c_str(), "a"))) {
+      std::fclose(a);
+      std::printf("DumpCoords: file %s open failed.", all.c_str());
+      return;
+    }
+    phase_lines(s, isp, a, b);
+    bool ok = closed_well(a);
+    if (b) ok = closed_well(b) && ok;
+    if (!ok) {
+      std::printf("DumpCoords: write of the phase-space files of species %d failed.\n", isp);
+      return;
+    }
+  }
+}
 
 }  // namespace tesmo

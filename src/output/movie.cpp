@@ -1,9 +1,91 @@
-// Profile movie file. NOT YET IMPLEMENTED: arrives with the output work.
+// Profile movie file: frames of the density, parallel flow, temperature, heat fluxes of every
+// species and the potential, each averaged over a window of steps and appended to
+// <deck>.movie.txt. The moments are switched on only around the windows.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "driver/ardun.h"
 #include "output/output.h"
 
 namespace tesmo {
 
-void movf(Sim&, const std::string&, int, int) {}
+namespace {
+
+// The potential of the frames: its time average in full-diagnostics runs; a fast run keeps no
+// time average, and its frames hold the potential itself.
+const fvec& frame_potential(const Sim& s) {
+  return s.phi_ave_show.empty() ? s.phi : s.phi_ave_show;
+}
+
+void add_window_step(Sim& s) {
+  fcube& outt = s.movie.outt;
+  const fmat* moments[5] = {&s.srho, &s.Vpar, &s.Tx, &s.Qtot, &s.Qh};
+  for (int k = 0; k < 5; k++)
+    for (int isp = 0; isp < s.nsp; isp++) {
+      float* sum = outt[k][isp].data();
+      const float* m = (*moments[k])[isp].data();
+      for (int j = 0; j < s.ng; j++) sum[j] += m[j];
+    }
+  const float* pot = frame_potential(s).data();
+  for (int j = 0; j < s.ng; j++) outt[5][0][j] += pot[j];
+}
+
+// One frame: a line per node with the window means of every species and of the potential.
+void write_frame(Sim& s, int dk) {
+  const fcube& outt = s.movie.outt;
+  std::FILE* f = std::fopen(s.movie.name.c_str(), "a");
+  if (!f) {
+    std::printf("Movie: open of file %s failed.\n", s.movie.name.c_str());
+    return;
+  }
+  const float n = static_cast<float>(dk);
+  const float* pot = frame_potential(s).data();
+  for (int j = 0; j < s.ng; j++) {
+    std::fprintf(f, "%d", j);
+    for (int isp = 0; isp < s.nsp; isp++) {
+      const float density = ((s.nc2p * outt[0][isp][j]) / s.area) / s.dx / n;  // m^-3
+      std::fprintf(f, "  %e  %e  %e  %e  %e", static_cast<double>(density),
+                   static_cast<double>(outt[1][isp][j] / n), static_cast<double>(outt[2][isp][j] / n),
+                   static_cast<double>(outt[3][isp][j] / n), static_cast<double>(outt[4][isp][j] / n));
+    }
+    std::fprintf(f, "  %e  %e\n", static_cast<double>(outt[5][0][j] / n),
+                 static_cast<double>(pot[j]));
+  }
+  const bool ok = !std::ferror(f);
+  if (std::fclose(f) != 0 || !ok) std::printf("Movie: write of file %s failed.\n", s.movie.name.c_str());
+}
+
+void clear_sums(Sim& s) {
+  for (fmat& k : s.movie.outt)
+    for (fvec& row : k) std::fill(row.begin(), row.end(), 0.0f);
+}
+
+}  // namespace
+
+// Windows of dk steps start at the first call and then every k + dk - 1 steps; the step before
+// a window switches the moments on (set 3), the end of the window switches them off again.
+void movf(Sim& s, const std::string& tchar, int k, int dk) {
+  Sim::MovieState& mv = s.movie;
+  mv.nstp += 1;
+  if (s.qtp == 0 && mv.nstp == k - 1) s.qtp = 3;
+  if (mv.first) {
+    mv.first = false;
+    mv.name = tchar + ".movie.txt";
+    mv.outt.assign(6, fmat(s.nsp, fvec(s.ng, 0.0f)));
+    mv.outt[5].resize(1);  // the potential has one row
+    mv.nstp = k;
+  }
+  if (mv.nstp == k) mv.mt = dk;
+  if (mv.mt == 0) return;
+  add_window_step(s);
+  if (mv.mt == 1) {
+    write_frame(s, dk);
+    clear_sums(s);
+    if (s.qtp == 3) s.qtp = 0;
+    mv.nstp = 0;
+  }
+  mv.mt -= 1;
+}
 
 }  // namespace tesmo
