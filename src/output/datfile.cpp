@@ -110,9 +110,15 @@ void history_tail(const Sim& s, std::string& out, int i, bool with_energy) {
   auto L = [&](int k) { return d(s.Halhs_hist[k][i]); };
   auto R = [&](int k) { return d(s.Harhs_hist[k][i]); };
   switch (s.Nnum < 3 ? s.Nnum : 3) {
-    case 0: add(out, " %f  %f %e\n", P1, P2, ES); break;
-    case 1: add(out, " %f  %f  %e %e %e\n", P1, P2, ES, L(0), R(0)); break;
-    case 2: add(out, " %f  %f  %e  %e %e %e  %e\n", P1, P2, ES, L(0), R(0), L(1), R(1)); break;
+    case 0:
+      add(out, " %f  %f %e\n", P1, P2, ES);
+      break;
+    case 1:
+      add(out, " %f  %f  %e %e %e\n", P1, P2, ES, L(0), R(0));
+      break;
+    case 2:
+      add(out, " %f  %f  %e  %e %e %e  %e\n", P1, P2, ES, L(0), R(0), L(1), R(1));
+      break;
     default:
       add(out, " %f  %f  %e  %e  %e %e  %e  %e  %e\n", P1, P2, ES, L(0), R(0), L(1), R(1), L(2),
           R(2));

@@ -3,14 +3,15 @@
 // A binary dump is big-endian with positions as fractions of the system length and velocities
 // in m/s, so any grid and time step can read it; a text dump holds one value a line in run
 // units, written with enough digits to restore exactly.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "display/vanplot/vpio.h"
 #include "driver/ardun.h"
@@ -84,7 +85,7 @@ void write_binary(const Sim& s, std::FILE* f) {
     const double* x = s.x[isp].data();
     const float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
     for (int i = 0; i < s.np[isp]; i++) {
-      put_be(f, x[i] / s.xnc, "double");  // fraction of the system length
+      put_be(f, x[i] / s.xnc, "double");     // fraction of the system length
       put_be(f, vx[i] * s.vscale, "float");  // m/s
       put_be(f, vy[i] * s.vscale, "float");
       put_be(f, vz[i] * s.vscale, "float");
@@ -154,12 +155,12 @@ void write_text(const Sim& s, std::FILE* f) {
 class DumpReader {
  public:
   virtual ~DumpReader() = default;
-  virtual double time() = 0;        // t [s]
-  virtual float charge() = 0;       // wall or circuit charge
-  virtual int count() = 0;          // nsp, np or the node count
-  virtual float value() = 0;        // jwall or a potential
+  virtual double time() = 0;   // t [s]
+  virtual float charge() = 0;  // wall or circuit charge
+  virtual int count() = 0;     // nsp, np or the node count
+  virtual float value() = 0;   // jwall or a potential
   virtual void particle(double& x, float& vx, float& vy, float& vz) = 0;  // run units
-  virtual bool at_end() = 0;        // nothing follows the last value
+  virtual bool at_end() = 0;  // nothing follows the last value
 };
 
 class BinaryReader : public DumpReader {
@@ -325,11 +326,10 @@ namespace {
 void phase_lines(const Sim& s, int isp, std::FILE* a, std::FILE* b) {
   char line[128];
   for (int i = 0; i < s.np[isp]; i++) {
-    const int n = std::snprintf(line, sizeof line, "%d %lf %g %g %g\n", isp,
-                                s.length * s.x[isp][i] / s.nc,
-                                static_cast<double>(s.vx[isp][i] * s.vscale),
-                                static_cast<double>(s.vy[isp][i] * s.vscale),
-                                static_cast<double>(s.vz[isp][i] * s.vscale));
+    const int n = std::snprintf(
+        line, sizeof line, "%d %lf %g %g %g\n", isp, s.length * s.x[isp][i] / s.nc,
+        static_cast<double>(s.vx[isp][i] * s.vscale), static_cast<double>(s.vy[isp][i] * s.vscale),
+        static_cast<double>(s.vz[isp][i] * s.vscale));
     std::fwrite(line, 1, static_cast<size_t>(n), a);
     if (b) std::fwrite(line, 1, static_cast<size_t>(n), b);
   }

@@ -45,15 +45,17 @@ void write_frame(Sim& s, int dk) {
     std::fprintf(f, "%d", j);
     for (int isp = 0; isp < s.nsp; isp++) {
       const float density = ((s.nc2p * outt[0][isp][j]) / s.area) / s.dx / n;  // m^-3
-      std::fprintf(f, "  %e  %e  %e  %e  %e", static_cast<double>(density),
-                   static_cast<double>(outt[1][isp][j] / n), static_cast<double>(outt[2][isp][j] / n),
-                   static_cast<double>(outt[3][isp][j] / n), static_cast<double>(outt[4][isp][j] / n));
+      std::fprintf(
+          f, "  %e  %e  %e  %e  %e", static_cast<double>(density),
+          static_cast<double>(outt[1][isp][j] / n), static_cast<double>(outt[2][isp][j] / n),
+          static_cast<double>(outt[3][isp][j] / n), static_cast<double>(outt[4][isp][j] / n));
     }
     std::fprintf(f, "  %e  %e\n", static_cast<double>(outt[5][0][j] / n),
                  static_cast<double>(pot[j]));
   }
   const bool ok = !std::ferror(f);
-  if (std::fclose(f) != 0 || !ok) std::printf("Movie: write of file %s failed.\n", s.movie.name.c_str());
+  if (std::fclose(f) != 0 || !ok)
+    std::printf("Movie: write of file %s failed.\n", s.movie.name.c_str());
 }
 
 void clear_sums(Sim& s) {

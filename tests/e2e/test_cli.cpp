@@ -1,5 +1,7 @@
 // The real binary on tiny decks: help texts, start-up failures, progress output and the end of
 // a run, each with its exit status.
+#include <cstring>
+
 #include "cli_fixture.h"
 
 namespace tesmo::testing {
@@ -13,7 +15,8 @@ TEST_F(Cli, NoArgumentPrintsTheSyntax) {
   EXPECT_NE(r.out.find("Compiled with: Si(x) = exp(alpha Phi(x)) + Six use delta Phi, reflected "
                        "particles as separate species, Vanplot, MT19937 random generator, gcc\n"),
             std::string::npos);
-  std::string tail = "\nSyntax:\n\t" TESMO1_EXE " <input file> [dumpfile] [step of given dump file]\n\n\n";
+  std::string tail =
+      "\nSyntax:\n\t" TESMO1_EXE " <input file> [dumpfile] [step of given dump file]\n\n\n";
   ASSERT_GE(r.out.size(), tail.size());
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
 }
@@ -101,10 +104,10 @@ TEST_F(Cli, ProgressDotsDumpLinesAndNormalEnd) {
     int dots;
     std::vector<int> dumps;  // numbers in the timing lines, final dump last
   } cases[] = {
-      {"0 0 0 0 12 0 0", 0, {0}},           // no periodic dumps, no dots
-      {"0 0 0 250 12 0 0", 5, {0}},         // a dot every 2 steps
-      {"0 0 0 50 120 0 0", 2, {0, 1, 2}},   // a dot every 50 steps
-      {"0 0 0 6 12 0 0", 1, {0, 1}},        // end on a dump step: the final dump only
+      {"0 0 0 0 12 0 0", 0, {0}},          // no periodic dumps, no dots
+      {"0 0 0 250 12 0 0", 5, {0}},        // a dot every 2 steps
+      {"0 0 0 50 120 0 0", 2, {0, 1, 2}},  // a dot every 50 steps
+      {"0 0 0 6 12 0 0", 1, {0, 1}},       // end on a dump step: the final dump only
   };
   for (const Case& c : cases) {
     write("run.inp", make_deck({{7, c.g7}}));
@@ -129,6 +132,64 @@ TEST_F(Cli, StepOfTheGivenDumpNumbersTheFiles) {
   EXPECT_NE(r.out.find("dmp (8)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dmp (9)"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("absent"), std::string::npos) << r.out;
+}
+
+// A run continued from its dump: the particles and the time come from the dump, the step count
+// and every interval start again, and the files are numbered from the given dump step + 1.
+TEST_F(Cli, ARunContinuesFromItsDump) {
+  // a periodic plasma keeps its particles, so the continued run must end with the dumped count
+  write("run.inp", periodic_plasma_deck(200, {{7, "1 0 10 0 30 3 0"}}));
+  Result first = run("run.inp");
+  ASSERT_EQ(first.status, 0) << first.out;
+  Result second = run("run.inp run.inp-000000.dmp 2");
+  ASSERT_EQ(second.status, 0) << second.out;
+  EXPECT_NE(second.out.find("dmp (3)"), std::string::npos) << second.out;
+
+  auto bytes = [&](const std::string& name) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  auto be_int = [](const std::string& b, size_t at) {
+    unsigned v = 0;
+    for (size_t k = 0; k < 4; k++) v = v << 8 | static_cast<unsigned char>(b[at + k]);
+    return static_cast<int>(v);
+  };
+  auto be_float = [&](const std::string& b, size_t at) {
+    const int i = be_int(b, at);
+    float f;
+    std::memcpy(&f, &i, 4);
+    return f;
+  };
+  const std::string a = bytes("run.inp-000000.dmp"), b = bytes("run.inp-000003.dmp");
+  ASSERT_EQ(a.size(), b.size());
+  const int nsp = be_int(a, 28);
+  ASSERT_EQ(nsp, 2);
+  for (int isp = 0; isp < nsp; isp++)
+    EXPECT_EQ(be_int(b, 32 + 4 * nsp + 4 * isp), be_int(a, 32 + 4 * nsp + 4 * isp));
+  EXPECT_GT(be_int(a, 32 + 4 * nsp), 0);
+  const double dt = 3.5450575e-11;
+  EXPECT_NEAR(be_float(b, 4), be_float(a, 4) + 30 * dt, 1e-6 * be_float(b, 4));  // 30 + 30 steps
+
+  // the data files of the continued run have the layout of the first run's
+  for (const char* n : {"2", "5"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/run.inp-00000" + n + "-all.dat")) << n;
+  auto layout = [&](const std::string& name) {
+    std::stringstream ss(bytes(name));
+    std::vector<std::string> shape;
+    for (std::string line; std::getline(ss, line);) {
+      std::stringstream ls(line);
+      size_t n = 0;
+      for (std::string w; ls >> w;) n++;
+      shape.push_back(line.find_first_of("0123456789") == 0 || line[0] == ' ' ? std::to_string(n)
+                                                                              : line);
+    }
+    return shape;
+  };
+  EXPECT_EQ(layout("run.inp-000005-all.dat"), layout("run.inp-000002-all.dat"));
+  // profiles at 65 nodes, 31 history samples, two species of 10 energy bins, 8 frequencies
+  EXPECT_EQ(layout("run.inp-000005-all.dat").size(), (1 + 65u) + (1 + 31) + 2 * (2 + 10) + (1 + 8));
 }
 
 TEST_F(Cli, ExampleDeckRuns) {

@@ -1,16 +1,23 @@
 // Golden regression: small decks run in-process for a fixed number of steps; a checksum of the
-// particle arrays and the potential must match the stored value bit for bit. A change that is
-// meant to alter results updates the stored value in the same commit and says why.
+// particle arrays and the potential must match the stored value bit for bit. Two decks under
+// tests/golden/ are run to their end, and every file they write (dumps, phase-space files, data
+// files, the movie) must equal the stored file byte for byte. A change that is meant to alter
+// results updates the stored values in the same commit and says why; the stored files are
+// rewritten by running the test with TESMO_UPDATE_GOLDEN=1.
 //
 // Both compilers (g++ for the optimised suite, clang for the sanitizer suite) give the same
 // values: the arithmetic is IEEE single and double precision without contraction, and the
 // mathematical functions come from the same C library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "deck_fixture.h"
@@ -75,7 +82,7 @@ std::uint64_t state_checksum(const Sim& s) {
 }
 
 std::string file_text(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -166,6 +173,62 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%016" PRIx64, got);
     EXPECT_EQ(got, c.expected) << c.name << ": " << hex;
+  }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> names_in(const fs::path& d, const std::string& except = "") {
+  std::set<std::string> out;
+  if (!fs::exists(d)) return out;
+  for (const auto& e : fs::directory_iterator(d))
+    if (e.path().filename() != except) out.insert(e.path().filename().string());
+  return out;
+}
+
+// Line and text of the first difference of two files, for the failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+  const size_t line = static_cast<size_t>(std::count(a.begin(), a.begin() + at, '\n')) + 1;
+  const size_t from = a.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t start = from == std::string::npos ? 0 : from + 1;
+  return "byte " + std::to_string(at) + ", line " + std::to_string(line) + ": expected \"" +
+         a.substr(start, 80) + "\", got \"" + b.substr(start, 80) + "\"";
+}
+
+}  // namespace
+
+TEST_F(Golden, OutputFilesOfTwoDecks) {
+  const bool update = std::getenv("TESMO_UPDATE_GOLDEN") != nullptr;
+  for (const char* name : {"fast", "full"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = fs::path(TESMO_SOURCE_DIR) / "tests/golden" / name;
+    const std::string deck = std::string(name) + ".inp";
+    const fs::path work = fs::path(dir) / name;
+    fs::create_directories(work);
+    fs::copy_file(source / deck, work / deck);
+    std::string path = (work / deck).string();
+    char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+    sim = std::make_unique<Sim>();
+    ASSERT_EQ(run(*sim, 2, argv), 0);
+
+    const fs::path expected = source / "expected";
+    const std::set<std::string> written = names_in(work, deck);
+    if (update) {
+      fs::remove_all(expected);
+      fs::create_directories(expected);
+      for (const std::string& f : written) fs::copy_file(work / f, expected / f);
+    }
+    EXPECT_EQ(written, names_in(expected));
+    for (const std::string& f : written) {
+      if (!fs::exists(expected / f)) continue;
+      const std::string want = file_text((expected / f).string());
+      const std::string got = file_text((work / f).string());
+      EXPECT_TRUE(want == got) << f << " differs at " << first_difference(want, got);
+    }
   }
 }
 

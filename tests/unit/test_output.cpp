@@ -72,8 +72,8 @@ TEST(ByteOrder, ItemsAreWrittenAndReadWithTheirBytesReversed) {
   std::rewind(f);
   unsigned char raw[18];
   ASSERT_EQ(std::fread(raw, 1, 18, f), 18u);
-  const unsigned char expected[18] = {1, 2, 3, 4, 0xff, 0xff, 0xff, 0xfe, 0x3f, 0xf0,
-                                      0, 0, 0, 0, 0, 0, 'a', 'b'};
+  const unsigned char expected[18] = {1,    2, 3, 4, 0xff, 0xff, 0xff, 0xfe, 0x3f,
+                                      0xf0, 0, 0, 0, 0,    0,    0,    'a',  'b'};
   EXPECT_EQ(std::memcmp(raw, expected, 18), 0);
   std::rewind(f);
   int back[2];
@@ -119,8 +119,9 @@ class DumpTest : public DeckTest {
     fvec jwall, phi;
   };
   static Saved save(const Sim& s) {
-    return {s.t, s.oldsigma, {s.extq, s.extq_1, s.extq_2, s.extq_3}, s.np, s.x, s.vx, s.vy, s.vz,
-            s.jwall, s.phi};
+    return {
+        s.t,     s.oldsigma, {s.extq, s.extq_1, s.extq_2, s.extq_3}, s.np, s.x, s.vx, s.vy, s.vz,
+        s.jwall, s.phi};
   }
   // Overwrites every restored field, so that a restore must bring each of them back.
   static void scramble(Sim& s) {
@@ -152,7 +153,7 @@ TEST_F(DumpTest, BinaryDumpHoldsTheStateBigEndianAndRestoresIt) {
   scramble(s);
   Restore(s, dump_path());
   EXPECT_EQ(s.t, static_cast<double>(static_cast<float>(before.t)));
-  EXPECT_EQ(s.sigma, before.sigma);  // the dumped wall charge is the one before the update
+  EXPECT_EQ(s.sigma, before.sigma);     // the dumped wall charge is the one before the update
   EXPECT_EQ(s.oldsigma, before.sigma);  // untouched
   EXPECT_EQ(s.extq, before.extq[0]);
   EXPECT_EQ(s.extq_3, before.extq[3]);
@@ -245,17 +246,21 @@ TEST_F(DumpTest, DumpsThatCannotBeLoadedAreRefused) {
       {"a byte too many", good + "x",
        "Dump: file " + name + " holds more than a dump: data follow the last potential"},
       {"more particles than MAXLEN", patched(np_at, std::string("\0\0\x03\xe9", 4)),
-       "Dump: file " + name + ": particle count of species 0 = 1001 is outside 0 to "
-                              "1000"},
+       "Dump: file " + name +
+           ": particle count of species 0 = 1001 is outside 0 to "
+           "1000"},
       {"a negative count", patched(np_at, "\xff\xff\xff\xff"),
-       "Dump: file " + name + ": particle count of species 0 = -1 is outside 0 to "
-                              "1000"},
+       "Dump: file " + name +
+           ": particle count of species 0 = -1 is outside 0 to "
+           "1000"},
       {"an undefined position", patched(np_at + 16, "\x7f\xf8\0\0\0\0\0\0"),
-       "Dump: file " + name + " holds a position or velocity that is not a finite number "
-                              "(species 0, particle 0)"},
+       "Dump: file " + name +
+           " holds a position or velocity that is not a finite number "
+           "(species 0, particle 0)"},
       {"an infinite jwall", patched(32, std::string("\x7f\x80\0\0", 4)),
        "Dump: file " + name + ": jwall of species 0 is not a finite number"},
-      {"more nodes than the grid", patched(good.size() - 4 * s.nc - 4, std::string("\0\0\0\x0c", 4)),
+      {"more nodes than the grid",
+       patched(good.size() - 4 * s.nc - 4, std::string("\0\0\0\x0c", 4)),
        "Dump: file " + name + ": node count = 12 is outside 0 to 11"},
   };
   for (const Case& c : cases) {
@@ -285,7 +290,8 @@ TEST_F(DumpTest, TextDumpsThatCannotBeLoadedAreRefused) {
     std::string message;
   };
   const Case cases[] = {
-      {"cut short", good.substr(0, good.rfind('\n', good.size() / 3) + 1), "Dump: file " + name + " ends early: it is truncated"},
+      {"cut short", good.substr(0, good.rfind('\n', good.size() / 3) + 1),
+       "Dump: file " + name + " ends early: it is truncated"},
       {"a word for a number", head + "four\n",
        "Dump: file " + name + " holds \"four\" where a number must stand"},
       {"a fraction for a count", head + "4.5\n",
@@ -303,6 +309,26 @@ TEST_F(DumpTest, TextDumpsThatCannotBeLoadedAreRefused) {
     spit(name, c.text);
     EXPECT_EQ(fatal_message([&] { Restore(s, name); }), c.message);
   }
+}
+
+// A dump is restored as it stands; particles outside the walls leave at the first step, and a
+// speed the time step cannot follow stops the run instead of sending the sweep around for ever.
+TEST_F(DumpTest, RestoredParticlesOutsideTheWallsOrTooFastAreHandledByTheRun) {
+  const std::string deck = write("run.inp", make_deck());
+  auto continued = [&](const std::string& dump) {
+    spit(dump_path(), dump);
+    std::string d = deck, p = dump_path();
+    char* argv[] = {const_cast<char*>("tesmo1"), d.data(), p.data()};
+    sim = std::make_unique<Sim>();
+    prepare_run(*sim, 3, argv);
+    cycle_step(*sim);
+    return sim->np;
+  };
+  const std::string head = "0\n0\n0\n0\n0\n0\n4\n0\n0\n0\n0\n3\n0\n0\n0\n";
+  EXPECT_EQ(continued(head + "-3\n0\n0\n0\n5\n0\n0\n0\n13\n0\n0\n0\n0\n"), (ivec{1, 0, 0, 0}));
+  EXPECT_EQ(fatal_message([&] { continued(head + "-3\n0\n0\n0\n5\n1e30\n0\n0\n13\n0\n0\n0\n0\n"); }),
+            "ADJUST: a particle of species 0 stands at x = 1e+30 cells, far outside a system of 10 "
+            "cells: its speed is beyond what the time step can follow");
 }
 
 TEST_F(DumpTest, AFailedDumpLeavesTheEarlierOneIntact) {
@@ -353,7 +379,8 @@ TEST_F(DumpTest, PhaseSpaceFilesPerDumpAndCumulative) {
   const std::vector<std::string> l = lines_of(slurp(dir + "/run.inp-sp00-000001-ph_space.dat"));
   char expected[128];
   std::snprintf(expected, sizeof expected, "0 %lf %g %g %g", s.length * 2.5 / s.nc,
-                static_cast<double>(s.vx[0][0] * s.vscale), static_cast<double>(s.vy[0][0] * s.vscale),
+                static_cast<double>(s.vx[0][0] * s.vscale),
+                static_cast<double>(s.vy[0][0] * s.vscale),
                 static_cast<double>(s.vz[0][0] * s.vscale));
   EXPECT_EQ(l[0], expected);
   EXPECT_EQ(lines_of(slurp(dir + "/run.inp-sp02-000000-ph_space.dat")).size(), 0u);
@@ -366,7 +393,8 @@ TEST_F(DumpTest, PhaseSpaceFilesPerDumpAndCumulative) {
   EXPECT_EQ(lines_of(slurp(dir + "/run.inp-ph_space.dat")).size(),
             static_cast<size_t>(t.np[0] + t.np[1] + t.np[2] + t.np[3]));
 
-  const std::string out = stdout_of([&] { DumpCoords(t, dir + "/no/dir/x", dir + "/no/dir/x", 0); });
+  const std::string out =
+      stdout_of([&] { DumpCoords(t, dir + "/no/dir/x", dir + "/no/dir/x", 0); });
   EXPECT_EQ(out, "DumpCoords: file " + dir + "/no/dir/x open failed.");
 }
 
@@ -415,14 +443,14 @@ TEST_F(DataFileTest, FieldCountsOfTheBlocks) {
   const std::string one_species = species_block();
   const Case cases[] = {
       // 5 per species without a magnetic field, then the potential and the field
-      {"one species without B, with the field",
-       full({{1, "1 10 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0"}}), one_species, 1 + 5 * 2 + 2, 1 + 9 * 2 + 2},
+      {"one species without B, with the field", full({{1, "1 10 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0"}}),
+       one_species, 1 + 5 * 2 + 2, 1 + 9 * 2 + 2},
       // the anisotropy column is written only with a magnetic field
       {"two species, T_diag, without B", full({{8, "0 0 0 1 0.0 0.005"}}), two_species(),
        1 + 5 * 4 + 2, 1 + 12 * 4 + 3},
-      {"two species, T_diag, with B", full({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.05 20"},
-                                            {8, "0 0 0 1 0.0 0.005"}}),
-       two_species(), 1 + 7 * 4 + 2, 1 + 12 * 4 + 3},
+      {"two species, T_diag, with B",
+       full({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.05 20"}, {8, "0 0 0 1 0.0 0.005"}}), two_species(),
+       1 + 7 * 4 + 2, 1 + 12 * 4 + 3},
       {"with B, no field", full({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.05 20"}, {6, "0 0.0 0.0"}}),
        two_species(), 1 + 6 * 4, 1 + 9 * 4},
       {"no field", full({{6, "0 0.0 0.0"}}), two_species(), 1 + 5 * 4, 1 + 9 * 4},
@@ -443,18 +471,21 @@ TEST_F(DataFileTest, FieldCountsOfTheBlocks) {
 }
 
 TEST_F(DataFileTest, HistoryTailFormatsAndHeaders) {
-  Sim& s = ran(make_deck(full({{8, "0 0 0 1 0.0 0.005"}, {13, "1 1 2 0 0 0"},
-                               {14, "1e18 1.67e-27 0.03 0 0.0"}})),
-               5);
+  Sim& s = ran(
+      make_deck(
+          full({{8, "0 0 0 1 0.0 0.005"}, {13, "1 1 2 0 0 0"}, {14, "1e18 1.67e-27 0.03 0 0.0"}})),
+      5);
   cridatfile(s, s.datfile, s.dargv1, s.dargv1a, 0);
   const std::vector<std::string> b1 = lines_of(slurp(block("block1")));
-  EXPECT_EQ(b1[0], "t(/dt) = 5, n_grid, V_par (if B>0), V_x, n, T, Qx_tot, Qx_ht, T_par-T_perp, "
-                   "isp=2, ..., Pot., E (if field>0)");
+  EXPECT_EQ(b1[0],
+            "t(/dt) = 5, n_grid, V_par (if B>0), V_x, n, T, Qx_tot, Qx_ht, T_par-T_perp, "
+            "isp=2, ..., Pot., E (if field>0)");
   const std::vector<std::string> b2 = lines_of(slurp(block("block2")));
   EXPECT_EQ(b2[0].substr(0, 30), " t/4_pow_x, N(t), LHS_flux, RH");
   // probe potentials "%f", the field energy and the two excitation counts "%e" with one space
-  const std::regex tail(".*e[-+]\\d\\d -?\\d+\\.\\d{6}  -?\\d+\\.\\d{6}  \\S+e[-+]\\d\\d "
-                        "\\S+e[-+]\\d\\d \\S+e[-+]\\d\\d");
+  const std::regex tail(
+      ".*e[-+]\\d\\d -?\\d+\\.\\d{6}  -?\\d+\\.\\d{6}  \\S+e[-+]\\d\\d "
+      "\\S+e[-+]\\d\\d \\S+e[-+]\\d\\d");
   for (size_t i = 1; i < b2.size(); i++) EXPECT_TRUE(std::regex_match(b2[i], tail)) << b2[i];
   EXPECT_EQ(b2[1].substr(0, 3), " 0 ");
 }
@@ -517,7 +548,9 @@ TEST_F(DataFileTest, FastRunTables) {
       {"kind 3 without the field", {{6, "0 0.0 0.0"}}, 1 + 3 * 4},
       {"kind 2 with the field", {{8, "0 0 1 0 0.0 0.005"}}, 1 + 7 * 4 + 2},
       {"kind 2, one gas, no field",
-       {{8, "0 0 1 0 0.0 0.005"}, {6, "0 0.0 0.0"}, {13, "1 1 2 0 0 0"},
+       {{8, "0 0 1 0 0.0 0.005"},
+        {6, "0 0.0 0.0"},
+        {13, "1 1 2 0 0 0"},
         {14, "1e18 1.67e-27 0.03 0 0.0"}},
        1 + 7 * 4 + 2},
   };
