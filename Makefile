@@ -21,8 +21,11 @@ asan: bootstrap
 	  -DTESMO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/asan -j $(JOBS)
 
+# The outputs of an earlier run of the same deck are removed first: the cumulative files and
+# the movie would otherwise grow across runs.
 run: release
 	mkdir -p run
+	rm -f run/$(notdir $(DECK))*
 	cp $(DECK) run/
 	cd run && ../build/release/tesmo1 $(notdir $(DECK))
 
@@ -40,13 +43,15 @@ fuzz: asan
 bench:
 	bench/run
 
-# The source-sustained plasma of examples/plasma.inp: particle counts and the potential drop.
+# The source-sustained plasma of examples/plasma.inp, run by the program; its data file then
+# gives the particle counts, the probe potentials and temperatures, and the potential drop.
 PHYSICS_DECK ?= examples/plasma.inp
 physics: release
 	cmake --build build/release --target sheath_probe
 	mkdir -p run
 	cp $(PHYSICS_DECK) run/
-	cd run && ../build/release/sheath_probe $(notdir $(PHYSICS_DECK))
+	cd run && ../build/release/tesmo1 $(notdir $(PHYSICS_DECK)) && \
+	  ../build/release/sheath_probe $(notdir $(PHYSICS_DECK)).dat
 
 clean:
 	rm -rf build run

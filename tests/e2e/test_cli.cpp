@@ -192,14 +192,24 @@ TEST_F(Cli, ARunContinuesFromItsDump) {
   EXPECT_EQ(layout("run.inp-000005-all.dat").size(), (1 + 65u) + (1 + 31) + 2 * (2 + 10) + (1 + 8));
 }
 
+// The example of `make run`, shortened to 200 steps: every kind of output file appears.
 TEST_F(Cli, ExampleDeckRuns) {
   std::ifstream in(TESMO_SOURCE_DIR "/examples/sheath.inp");
   std::stringstream ss;
   ss << in.rdbuf();
-  write("sheath.inp", ss.str());
+  std::string deck = ss.str();
+  const std::string g7 = "\n1 0 1000 1000 2000 3 0\n";
+  ASSERT_NE(deck.find(g7), std::string::npos);
+  deck.replace(deck.find(g7), g7.size(), "\n1 0 100 100 200 3 0\n");
+  write("sheath.inp", deck);
   Result r = run("sheath.inp");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("dmp (1)"), std::string::npos) << r.out;
+  for (const char* f : {"sheath.inp-000001.dmp", "sheath.inp-000001-all.dat",
+                        "sheath.inp-000001-block1.dat", "sheath.inp-000001-block3-sp03a.dat",
+                        "sheath.inp-000001-block4.dat", "sheath.inp-sp01-000001-ph_space.dat",
+                        "sheath.inp-sp01-all-ph_space.dat", "sheath.inp.movie.txt"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + f)) << f;
 }
 
 }  // namespace
