@@ -625,6 +625,12 @@ TEST_F(DataFileTest, OneStepWindowsComeEveryMvstepFromTheFirstStep) {
     lines = now;
   }
   EXPECT_EQ(frames, (std::vector<int>{1, 11, 21}));
+
+  // a movie file that cannot be created is reported at each frame and the run goes on
+  Sim& t = ran(make_deck({{7, "0 0 0 0 100 0 0"}, {8, "1 10 0 0 0.0 0.005"}}), 0);
+  const std::string nowhere = dir + "/no/dir/run";
+  EXPECT_EQ(stdout_of([&] { movf(t, nowhere, 10, 1); }),
+            "Movie: open of file " + nowhere + ".movie.txt failed.\n");
 }
 
 }  // namespace tesmo::testing
