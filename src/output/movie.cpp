@@ -18,12 +18,24 @@ const fvec& frame_potential(const Sim& s) {
   return s.phi_ave_show.empty() ? s.phi : s.phi_ave_show;
 }
 
+// The flow along the field in m/s. The movie's moment set gives it so; the full-diagnostics
+// sets keep it in cells per step and only with a magnetic field, where without a field the
+// flow along x is the flow along the field.
+float flow(const Sim& s, int isp, int j) {
+  if (s.qtp == 3) return s.Vpar[isp][j];
+  return s.vscale * (s.bmag > 0 ? s.Vpar[isp][j] : s.Vx[isp][j]);
+}
+
 void add_window_step(Sim& s) {
   fcube& outt = s.movie.outt;
-  const fmat* moments[5] = {&s.srho, &s.Vpar, &s.Tx, &s.Qtot, &s.Qh};
+  const fmat* moments[5] = {&s.srho, nullptr, &s.Tx, &s.Qtot, &s.Qh};
   for (int k = 0; k < 5; k++)
     for (int isp = 0; isp < s.nsp; isp++) {
       float* sum = outt[k][isp].data();
+      if (k == 1) {
+        for (int j = 0; j < s.ng; j++) sum[j] += flow(s, isp, j);
+        continue;
+      }
       const float* m = (*moments[k])[isp].data();
       for (int j = 0; j < s.ng; j++) sum[j] += m[j];
     }

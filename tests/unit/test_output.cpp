@@ -326,9 +326,10 @@ TEST_F(DumpTest, RestoredParticlesOutsideTheWallsOrTooFastAreHandledByTheRun) {
   };
   const std::string head = "0\n0\n0\n0\n0\n0\n4\n0\n0\n0\n0\n3\n0\n0\n0\n";
   EXPECT_EQ(continued(head + "-3\n0\n0\n0\n5\n0\n0\n0\n13\n0\n0\n0\n0\n"), (ivec{1, 0, 0, 0}));
-  EXPECT_EQ(fatal_message([&] { continued(head + "-3\n0\n0\n0\n5\n1e30\n0\n0\n13\n0\n0\n0\n0\n"); }),
-            "ADJUST: a particle of species 0 stands at x = 1e+30 cells, far outside a system of 10 "
-            "cells: its speed is beyond what the time step can follow");
+  EXPECT_EQ(
+      fatal_message([&] { continued(head + "-3\n0\n0\n0\n5\n1e30\n0\n0\n13\n0\n0\n0\n0\n"); }),
+      "ADJUST: a particle of species 0 stands at x = 1e+30 cells, far outside a system of 10 "
+      "cells: its speed is beyond what the time step can follow");
 }
 
 TEST_F(DumpTest, AFailedDumpLeavesTheEarlierOneIntact) {
@@ -631,6 +632,29 @@ TEST_F(DataFileTest, OneStepWindowsComeEveryMvstepFromTheFirstStep) {
   const std::string nowhere = dir + "/no/dir/run";
   EXPECT_EQ(stdout_of([&] { movf(t, nowhere, 10, 1); }),
             "Movie: open of file " + nowhere + ".movie.txt failed.\n");
+}
+
+// Full diagnostics keep the flow in cells per step (along the field only with one); the movie
+// writes it in m/s in every run, the flow along x standing for it without a field.
+TEST_F(DataFileTest, MovieFlowIsInMetresPerSecondInFullDiagnosticsToo) {
+  for (const char* g1 :
+       {"2 10 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0", "2 10 1e6 1e-10 0.01 1e-4 1.0 0.05 20"}) {
+    SCOPED_TRACE(g1);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Sim& s = ran(make_deck({{1, g1}, {7, "1 0 0 0 100 0 0"}, {8, "1 10 0 0 0.0 0.005"}}), 1);
+    ASSERT_EQ(s.qtp, 2);
+    const std::vector<std::string> l = lines_of(slurp(dir + "/run.inp.movie.txt"));
+    ASSERT_EQ(l.size(), static_cast<size_t>(s.ng));
+    std::stringstream row(l[4]);
+    std::vector<std::string> w;
+    for (std::string x; row >> x;) w.push_back(x);
+    const float v = s.vscale * (s.bmag > 0 ? s.Vpar[0][4] : s.Vx[0][4]);
+    ASSERT_NE(v, 0.0f);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%e", static_cast<double>(v));
+    EXPECT_EQ(w[2], expected);
+  }
 }
 
 }  // namespace tesmo::testing
