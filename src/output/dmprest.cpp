@@ -17,6 +17,7 @@
 #include "driver/ardun.h"
 #include "driver/driver.h"
 #include "input/check.h"
+#include "input/infile.h"
 #include "output/output.h"
 
 namespace tesmo {
@@ -305,12 +306,9 @@ void Dump(Sim& s, const std::string& name) {
 }
 
 void Restore(Sim& s, const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) throw Fatal("Dump: open failed: " + name + ": " + std::strerror(errno));
-  struct Closer {
-    std::FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{f};
+  const InFile file(std::fopen(name.c_str(), "rb"));
+  if (!file) throw Fatal("Dump: open failed: " + name + ": " + std::strerror(errno));
+  std::FILE* f = file.get();
   if (s.origdmp & 1) {
     BinaryReader in(s, f, name);
     read_dump(s, in, name);

@@ -28,16 +28,13 @@ float flow(const Sim& s, int isp, int j) {
 
 void add_window_step(Sim& s) {
   fcube& outt = s.movie.outt;
-  const fmat* moments[5] = {&s.srho, nullptr, &s.Tx, &s.Qtot, &s.Qh};
-  for (int k = 0; k < 5; k++)
-    for (int isp = 0; isp < s.nsp; isp++) {
-      float* sum = outt[k][isp].data();
-      if (k == 1) {
-        for (int j = 0; j < s.ng; j++) sum[j] += flow(s, isp, j);
-        continue;
-      }
-      const float* m = (*moments[k])[isp].data();
-      for (int j = 0; j < s.ng; j++) sum[j] += m[j];
+  for (int isp = 0; isp < s.nsp; isp++)
+    for (int j = 0; j < s.ng; j++) {
+      outt[0][isp][j] += s.srho[isp][j];
+      outt[1][isp][j] += flow(s, isp, j);
+      outt[2][isp][j] += s.Tx[isp][j];
+      outt[3][isp][j] += s.Qtot[isp][j];
+      outt[4][isp][j] += s.Qh[isp][j];
     }
   const float* pot = frame_potential(s).data();
   for (int j = 0; j < s.ng; j++) outt[5][0][j] += pot[j];

@@ -32,6 +32,13 @@ class Cli : public ::testing::Test {
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir + "/" + name) << text;
   }
+  // The content of a file in the test directory (empty when there is none).
+  std::string read(const std::string& name) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
   // The names of the files in the test directory, sorted.
   std::vector<std::string> files() {
     std::vector<std::string> names;
@@ -44,10 +51,7 @@ class Cli : public ::testing::Test {
   Result run(const std::string& args, const std::string& exe = TESMO1_EXE) {
     std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " > out.txt 2> err.txt";
     int raw = std::system(cmd.c_str());
-    std::ifstream in(dir + "/out.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str()};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("out.txt")};
   }
 };
 

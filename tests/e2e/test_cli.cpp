@@ -145,12 +145,6 @@ TEST_F(Cli, ARunContinuesFromItsDump) {
   ASSERT_EQ(second.status, 0) << second.out;
   EXPECT_NE(second.out.find("dmp (3)"), std::string::npos) << second.out;
 
-  auto bytes = [&](const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
   auto be_int = [](const std::string& b, size_t at) {
     unsigned v = 0;
     for (size_t k = 0; k < 4; k++) v = v << 8 | static_cast<unsigned char>(b[at + k]);
@@ -162,7 +156,7 @@ TEST_F(Cli, ARunContinuesFromItsDump) {
     std::memcpy(&f, &i, 4);
     return f;
   };
-  const std::string a = bytes("run.inp-000000.dmp"), b = bytes("run.inp-000003.dmp");
+  const std::string a = read("run.inp-000000.dmp"), b = read("run.inp-000003.dmp");
   ASSERT_EQ(a.size(), b.size());
   const int nsp = be_int(a, 28);
   ASSERT_EQ(nsp, 2);
@@ -176,7 +170,7 @@ TEST_F(Cli, ARunContinuesFromItsDump) {
   for (const char* n : {"2", "5"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/run.inp-00000" + n + "-all.dat")) << n;
   auto layout = [&](const std::string& name) {
-    std::stringstream ss(bytes(name));
+    std::stringstream ss(read(name));
     std::vector<std::string> shape;
     for (std::string line; std::getline(ss, line);) {
       std::stringstream ls(line);

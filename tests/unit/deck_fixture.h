@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "driver/ardun.h"
@@ -77,6 +78,14 @@ class DeckTest : public ::testing::Test {
     return *sim;
   }
 };
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 // Appends a particle to species isp, bypassing every wall and capacity rule.
 inline void place(Sim& s, int isp, double x, float vx, float vy = 0, float vz = 0) {

@@ -81,13 +81,6 @@ std::uint64_t state_checksum(const Sim& s) {
   return c.h;
 }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // A magnetised plasma in a series R-L-C circuit with an ac drive: oblique field with a
 // transverse field near the walls, electrons gyrating outside the right wall (wall mode 2),
 // protons injected from the left wall, a reflecting probability at each wall.

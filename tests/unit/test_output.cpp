@@ -16,13 +16,6 @@
 namespace tesmo::testing {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void spit(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -142,7 +135,7 @@ TEST_F(DumpTest, BinaryDumpHoldsTheStateBigEndianAndRestoresIt) {
   Sim& s = started(1);
   const Saved before = save(s);
   Dump(s, dump_path());
-  const std::string bytes = slurp(dump_path());
+  const std::string bytes = file_text(dump_path());
   size_t particles = 0;
   for (int n : s.np) particles += static_cast<size_t>(n);
   EXPECT_EQ(bytes.size(), 4 + 6 * 4 + 4 + 8 * s.nsp + 20 * particles + 4 + 4 * s.nc);
@@ -175,7 +168,7 @@ TEST_F(DumpTest, TextDumpRestoresExactlyAndSixDigitFilesStillRead) {
   Sim& s = started(0);
   const Saved before = save(s);
   Dump(s, dump_path());
-  const std::vector<std::string> lines = lines_of(slurp(dump_path()));
+  const std::vector<std::string> lines = lines_of(file_text(dump_path()));
   size_t particles = 0;
   for (int n : s.np) particles += static_cast<size_t>(n);
   EXPECT_EQ(lines.size(), 1 + 5 + 1 + 2 * s.nsp + 4 * particles + 1 + s.nc);
@@ -222,7 +215,7 @@ TEST_F(DumpTest, TextDumpRestoresExactlyAndSixDigitFilesStillRead) {
 TEST_F(DumpTest, DumpsThatCannotBeLoadedAreRefused) {
   Sim& s = started(1);
   Dump(s, dump_path());
-  const std::string good = slurp(dump_path());
+  const std::string good = file_text(dump_path());
   const std::string name = dump_path();
   const size_t np_at = 32 + 4 * 4;  // after version, six values, nsp and four jwall values
   auto patched = [&](size_t at, const std::string& bytes) {
@@ -281,7 +274,7 @@ TEST_F(DumpTest, DumpsThatCannotBeLoadedAreRefused) {
 TEST_F(DumpTest, TextDumpsThatCannotBeLoadedAreRefused) {
   Sim& s = started(0);
   Dump(s, dump_path());
-  const std::string good = slurp(dump_path());
+  const std::string good = file_text(dump_path());
   const std::string name = dump_path();
   const std::string head = "1e-9\n0\n0\n0\n0\n0\n";
   struct Case {
@@ -335,7 +328,7 @@ TEST_F(DumpTest, RestoredParticlesOutsideTheWallsOrTooFastAreHandledByTheRun) {
 TEST_F(DumpTest, AFailedDumpLeavesTheEarlierOneIntact) {
   Sim& s = started(1);
   Dump(s, dump_path());
-  const std::string earlier = slurp(dump_path());
+  const std::string earlier = file_text(dump_path());
   s.t *= 2;
   // the file-size limit makes the second dump's writes fail part way
   rlimit old{};
@@ -349,7 +342,7 @@ TEST_F(DumpTest, AFailedDumpLeavesTheEarlierOneIntact) {
   signal(SIGXFSZ, previous);
   EXPECT_EQ(out, "Dump: write of file " + dump_path() +
                      " failed; an earlier dump of that name is kept.\n");
-  EXPECT_EQ(slurp(dump_path()), earlier);
+  EXPECT_EQ(file_text(dump_path()), earlier);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     left.push_back(e.path().filename().string());
@@ -374,24 +367,24 @@ TEST_F(DumpTest, PhaseSpaceFilesPerDumpAndCumulative) {
     char one[64], all[64];
     std::snprintf(one, sizeof one, "/run.inp-sp%02d-000001-ph_space.dat", isp);
     std::snprintf(all, sizeof all, "/run.inp-sp%02d-all-ph_space.dat", isp);
-    EXPECT_EQ(lines_of(slurp(dir + one)).size(), static_cast<size_t>(s.np[isp]));
-    EXPECT_EQ(lines_of(slurp(dir + all)).size(), 2u * s.np[isp]);  // one block per dump
+    EXPECT_EQ(lines_of(file_text(dir + one)).size(), static_cast<size_t>(s.np[isp]));
+    EXPECT_EQ(lines_of(file_text(dir + all)).size(), 2u * s.np[isp]);  // one block per dump
   }
-  const std::vector<std::string> l = lines_of(slurp(dir + "/run.inp-sp00-000001-ph_space.dat"));
+  const std::vector<std::string> l = lines_of(file_text(dir + "/run.inp-sp00-000001-ph_space.dat"));
   char expected[128];
   std::snprintf(expected, sizeof expected, "0 %lf %g %g %g", s.length * 2.5 / s.nc,
                 static_cast<double>(s.vx[0][0] * s.vscale),
                 static_cast<double>(s.vy[0][0] * s.vscale),
                 static_cast<double>(s.vz[0][0] * s.vscale));
   EXPECT_EQ(l[0], expected);
-  EXPECT_EQ(lines_of(slurp(dir + "/run.inp-sp02-000000-ph_space.dat")).size(), 0u);
+  EXPECT_EQ(lines_of(file_text(dir + "/run.inp-sp02-000000-ph_space.dat")).size(), 0u);
 
   // without species and dump fields in the names, the one file holds the latest snapshot of
   // every species
   Sim& t = started(2);
   DumpCoords(t, t.dargv6, t.dargv7, 0);
   DumpCoords(t, t.dargv6, t.dargv7, 1);
-  EXPECT_EQ(lines_of(slurp(dir + "/run.inp-ph_space.dat")).size(),
+  EXPECT_EQ(lines_of(file_text(dir + "/run.inp-ph_space.dat")).size(),
             static_cast<size_t>(t.np[0] + t.np[1] + t.np[2] + t.np[3]));
 
   const std::string out =
@@ -419,7 +412,7 @@ class DataFileTest : public DeckTest {
   }
   // The field count of every line after the header lines, which must all be equal.
   size_t columns(const std::string& file, size_t header, size_t lines) {
-    const std::vector<std::string> l = lines_of(slurp(file));
+    const std::vector<std::string> l = lines_of(file_text(file));
     EXPECT_EQ(l.size(), header + lines) << file;
     if (l.size() <= header) return 0;
     const size_t n = fields(l[header]);
@@ -477,11 +470,11 @@ TEST_F(DataFileTest, HistoryTailFormatsAndHeaders) {
           full({{8, "0 0 0 1 0.0 0.005"}, {13, "1 1 2 0 0 0"}, {14, "1e18 1.67e-27 0.03 0 0.0"}})),
       5);
   cridatfile(s, s.datfile, s.dargv1, s.dargv1a, 0);
-  const std::vector<std::string> b1 = lines_of(slurp(block("block1")));
+  const std::vector<std::string> b1 = lines_of(file_text(block("block1")));
   EXPECT_EQ(b1[0],
             "t(/dt) = 5, n_grid, V_par (if B>0), V_x, n, T, Qx_tot, Qx_ht, T_par-T_perp, "
             "isp=2, ..., Pot., E (if field>0)");
-  const std::vector<std::string> b2 = lines_of(slurp(block("block2")));
+  const std::vector<std::string> b2 = lines_of(file_text(block("block2")));
   EXPECT_EQ(b2[0].substr(0, 30), " t/4_pow_x, N(t), LHS_flux, RH");
   // probe potentials "%f", the field energy and the two excitation counts "%e" with one space
   const std::regex tail(
@@ -496,21 +489,21 @@ TEST_F(DataFileTest, BlockFilesAndTheCombinedFile) {
   Sim& s = ran(make_deck(full({{9, "0 1.0 2 0.0 0.004 0.004 0.01"}})), 3);
   cridatfile(s, s.datfile, s.dargv1, s.dargv1a, 7);
   std::string concatenated;
-  for (const char* b : {"block1", "block2"}) concatenated += slurp(block(b, 7));
+  for (const char* b : {"block1", "block2"}) concatenated += file_text(block(b, 7));
   for (int isp = 0; isp < s.nsp; isp++) {
     char a[32], b[32];
     std::snprintf(a, sizeof a, "block3-sp%02da", isp);
     std::snprintf(b, sizeof b, "block3-sp%02db", isp);
-    concatenated += slurp(block(a, 7)) + slurp(block(b, 7));
+    concatenated += file_text(block(a, 7)) + file_text(block(b, 7));
     EXPECT_EQ(columns(block(a, 7), 2, s.nbin[isp]), 3u + 2u);  // E, both walls, two windows
     EXPECT_EQ(columns(block(b, 7), 1, s.nbin_fvx[isp]), 1u + 2u);
   }
-  concatenated += slurp(block("block4", 7));
+  concatenated += file_text(block("block4", 7));
   EXPECT_EQ(columns(block("block4", 7), 1, s.freq_hi), 3u);
   EXPECT_TRUE(exists(dir + "/run.inp-000007-block3-sp03a.dat"));
   EXPECT_TRUE(exists(dir + "/run.inp-000007-block3-sp03b.dat"));
-  EXPECT_EQ(slurp(dir + "/run.inp-000007-all.dat"), concatenated);
-  const std::vector<std::string> a3 = lines_of(slurp(block("block3-sp01a", 7)));
+  EXPECT_EQ(file_text(dir + "/run.inp-000007-all.dat"), concatenated);
+  const std::vector<std::string> a3 = lines_of(file_text(block("block3-sp01a", 7)));
   EXPECT_EQ(a3[0], " isp= 1");
   EXPECT_EQ(a3[1], " E, f(E) LHS Wall, f(E) RHS Wall, f1(E), f2(E), ...");
 
@@ -530,11 +523,11 @@ TEST_F(DataFileTest, ModeFiveOverwritesTheCombinedFileAndNumbersBlockOne) {
   cridatfile(s, s.datfile, s.dargv1, s.dargv1a, 0);
   cycle_step(s);
   cridatfile(s, s.datfile, s.dargv1, s.dargv1a, 1);
-  const std::string all = slurp(dir + "/run.inp.dat");
+  const std::string all = file_text(dir + "/run.inp.dat");
   EXPECT_EQ(count_of(all, "t(/dt) = "), 1u);
   EXPECT_EQ(all.substr(0, 11), "t(/dt) = 3,");
-  EXPECT_EQ(slurp(block("block1", 1)).substr(0, 11), "t(/dt) = 3,");
-  EXPECT_EQ(slurp(block("block1", 0)).substr(0, 11), "t(/dt) = 2,");
+  EXPECT_EQ(file_text(block("block1", 1)).substr(0, 11), "t(/dt) = 3,");
+  EXPECT_EQ(file_text(block("block1", 0)).substr(0, 11), "t(/dt) = 2,");
   EXPECT_FALSE(exists(block("block2", 1)));
 }
 
@@ -560,7 +553,7 @@ TEST_F(DataFileTest, FastRunTables) {
     Sim& s = ran(make_deck(c.groups), 4);
     cridatfile(s, s.datfile, s.dargv1, s.dargv1a, 0);
     EXPECT_EQ(columns(dir + "/run.inp.dat", 2, s.hist_hi), c.per_line);
-    EXPECT_EQ(lines_of(slurp(dir + "/run.inp.dat"))[0], "t(/dt) = 4");
+    EXPECT_EQ(lines_of(file_text(dir + "/run.inp.dat"))[0], "t(/dt) = 4");
   }
   Sim& s = ran(make_deck(), 1);
   const std::string out =
@@ -586,7 +579,7 @@ TEST_F(DataFileTest, MovieFramesFollowTheWindowCadence) {
       dsum += s.srho[1][2];
       psum += s.phi[2];
     }
-    const size_t now = lines_of(slurp(movie)).size();
+    const size_t now = lines_of(file_text(movie)).size();
     if (now != lines) frame_steps.push_back(step);
     EXPECT_EQ(now - lines, now == lines ? 0u : static_cast<size_t>(s.ng));
     lines = now;
@@ -597,7 +590,7 @@ TEST_F(DataFileTest, MovieFramesFollowTheWindowCadence) {
   EXPECT_EQ(qtp_after[10], 0);  // step 11
   EXPECT_EQ(qtp_after[11], 3);  // step 12 switched them on for the window 13..15
   EXPECT_EQ(qtp_after[14], 0);
-  const std::vector<std::string> l = lines_of(slurp(movie));
+  const std::vector<std::string> l = lines_of(file_text(movie));
   EXPECT_EQ(l[0], "earlier run");
   for (size_t i = 1; i < l.size(); i++) ASSERT_EQ(fields(l[i]), 1u + 5 * 4 + 2) << i;
   // second frame, node 2: the window means of the density of species 1 and of the potential
@@ -621,7 +614,7 @@ TEST_F(DataFileTest, OneStepWindowsComeEveryMvstepFromTheFirstStep) {
   size_t lines = 0;
   for (int step = 1; step <= 25; step++) {
     cycle_step(s);
-    const size_t now = lines_of(slurp(movie)).size();
+    const size_t now = lines_of(file_text(movie)).size();
     if (now != lines) frames.push_back(step);
     lines = now;
   }
@@ -644,7 +637,7 @@ TEST_F(DataFileTest, MovieFlowIsInMetresPerSecondInFullDiagnosticsToo) {
     std::filesystem::create_directories(dir);
     Sim& s = ran(make_deck({{1, g1}, {7, "1 0 0 0 100 0 0"}, {8, "1 10 0 0 0.0 0.005"}}), 1);
     ASSERT_EQ(s.qtp, 2);
-    const std::vector<std::string> l = lines_of(slurp(dir + "/run.inp.movie.txt"));
+    const std::vector<std::string> l = lines_of(file_text(dir + "/run.inp.movie.txt"));
     ASSERT_EQ(l.size(), static_cast<size_t>(s.ng));
     std::stringstream row(l[4]);
     std::vector<std::string> w;
