@@ -1,0 +1,133 @@
+// Every collision data set the deck can select, run by the real binary against the atomic-data
+// tables shipped beside it: hot electrons and ions in a dense gas collide, and the history
+// table of the data file shows the ionizations (growing particle counts), the excitations
+// (the counts left and right of the centre) and the ion collisions (the ions cooled to the gas).
+#include <filesystem>
+#include <sstream>
+
+#include "cli_fixture.h"
+
+namespace tesmo::testing {
+namespace {
+
+struct DataSet {
+  const char* name;
+  int electron_sel;     // Hyd, Hydex and Hydion of the gas
+  int efi;              // multi-step ionization
+  int hh;               // ion-neutral selector
+  double m_ion, m_gas;  // kg
+};
+
+const double H = 1.6735e-27, D = 3.3445e-27, T = 5.0082e-27, O2 = 5.3134e-26;
+
+// A periodic, field-free system of 10 cells: 100 electrons and 1000 ions at 50 eV in a gas of
+// 2e21 m^-3 at 0.03 eV, 200 steps of 1 ns, with the wall-value histories (Ef_flag).
+std::string collision_deck(const DataSet& c) {
+  const auto num = [](double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+  };
+  const std::string sel = std::to_string(c.electron_sel) + " 0.0 0.0 0.0 0.0";
+  const std::map<int, std::string> g = {
+      {1, "2 10 1e6 1e-9 0.01 1e-4 1.0 0.0 0.0"},
+      {2, "0.0 0.0 16 0 100000 0.0 3"},
+      {6, "0 0.0 0.0"},
+      {7, "0 0 0 0 200 0 0"},
+      {8, "0 0 1 0 0.0 0.005"},
+      {13, "1 1 2 0 0 0"},
+      {14, "2e21 " + num(c.m_gas) + " 0.03 0 0.0"},
+      {17, sel},
+      {18, sel},
+      {19, std::to_string(c.electron_sel) + " " + std::to_string(c.efi) + " 0.0 0.0 0.0 0.0"},
+      {26, std::to_string(c.hh) + " 0.0 0.0 0.0 0.0"}};
+  const std::string electrons = species_block({{2, "1e14 50.0 50.0 0.0 0.0"}});
+  const std::string ions = species_block(
+      {{1, "1.6022e-19 " + num(c.m_ion) + " 1 1 0"}, {2, "1e15 50.0 50.0 0.0 0.0"}}, true);
+  return make_deck(g, electrons + ions);
+}
+
+// The rows of the history table: sample index, then per species (twins included) the count,
+// fluxes, energy fluxes and probe temperatures, then the excitation counts left and right.
+std::vector<std::vector<double>> history_rows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  std::stringstream ss(text);
+  std::string line;
+  std::getline(ss, line);  // "t(/dt) = ..."
+  std::getline(ss, line);  // column names
+  while (std::getline(ss, line)) {
+    std::stringstream ls(line);
+    std::vector<double> row;
+    for (double v; ls >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+class DataSets : public Cli, public ::testing::WithParamInterface<DataSet> {};
+
+TEST_P(DataSets, CollideWithTheShippedTables) {
+  const DataSet c = GetParam();
+  write("gas.inp", collision_deck(c));
+  Result r = run("gas.inp");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto rows = history_rows(read("gas.inp.dat"));
+  ASSERT_GT(rows.size(), 10u);
+  const size_t fields = 1 + 4 * 7 + 2;
+  double excitations = 0;
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), fields);
+    excitations += row[fields - 2] + row[fields - 1];
+  }
+  const auto& last = rows.back();
+  EXPECT_GT(last[1], 100) << "electrons: no ionization";
+  EXPECT_GT(last[8], 1000) << "ions: no ionization";
+  EXPECT_GT(excitations, 0) << "no excitation";
+  // ions at 50 eV end near the gas temperature only by colliding with it
+  EXPECT_LT(last[13] + last[14], 2 * 10.0) << "ions did not collide";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selectors, DataSets,
+    ::testing::Values(DataSet{"HH1", 1, 0, 1, H, H}, DataSet{"DD2", 1, 0, 2, D, D},
+                      DataSet{"TT3", 1, 0, 3, T, T}, DataSet{"HD4", 1, 0, 4, H, D},
+                      DataSet{"HT5", 1, 0, 5, H, T}, DataSet{"DT6", 1, 0, 6, D, T},
+                      DataSet{"oxygen", 4, 0, 7, O2, O2}, DataSet{"efi", 1, 1, 1, H, H}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The oxygen channels and the multi-step ionization table are all read: a copy of the program
+// beside the shipped tables less one of them stops with the message of the missing file.
+TEST_F(Cli, EveryShippedTableOfASelectorIsRead) {
+  const std::string shipped = std::filesystem::path(TESMO1_EXE).parent_path() / "atdata";
+  const struct {
+    DataSet set;
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {{"oxygen", 4, 0, 7, O2, O2},
+       "eO2_dis_3p5P_PIC.txt",
+       "\nCan't find input file with cross-sections\n"},
+      {{"oxygen", 4, 0, 7, O2, O2},
+       "O2_O2+_CX_new.txt",
+       "\nCan't find input file with cross-sections\n"},
+      {{"efi", 1, 1, 1, H, H},
+       "efi_rc.txt",
+       "\nCan't find input file for ef. Ionization (tableEfI)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string bin = dir + "/bin_" + c.file;
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy(shipped, bin + "/atdata");
+    std::filesystem::remove(bin + "/atdata/" + c.file);
+    std::filesystem::copy_file(TESMO1_EXE, bin + "/tesmo1");
+    std::filesystem::permissions(bin + "/tesmo1", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    write("gas.inp", collision_deck(c.set));
+    Result r = run("gas.inp", bin + "/tesmo1");
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.file << ": " << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace tesmo::testing
