@@ -22,11 +22,12 @@ asan: bootstrap
 	cmake --build build/asan -j $(JOBS)
 
 # The outputs of an earlier run of the same deck are removed first: the cumulative files and
-# the movie would otherwise grow across runs.
+# the movie would otherwise grow across runs. The deck's companion files (neutral profiles
+# <deck>.txt, <deck>1.txt, <deck>2.txt and the source time table <deck>.src) go with it.
 run: release
 	mkdir -p run
 	rm -f run/$(notdir $(DECK))*
-	cp $(DECK) run/
+	cp $(DECK) $(wildcard $(DECK).txt $(DECK)1.txt $(DECK)2.txt $(DECK).src) run/
 	cd run && ../build/release/tesmo1 $(notdir $(DECK))
 
 test: release asan

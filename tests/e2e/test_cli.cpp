@@ -206,5 +206,40 @@ TEST_F(Cli, ExampleDeckRuns) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + f)) << f;
 }
 
+// Every shipped example deck, with its companion files, starts and runs its first 100 steps
+// against the shipped atomic data.
+TEST_F(Cli, EveryExampleDeckRuns) {
+  const std::filesystem::path examples = TESMO_SOURCE_DIR "/examples";
+  int decks = 0;
+  for (const auto& e : std::filesystem::directory_iterator(examples)) {
+    if (e.path().extension() != ".inp") continue;
+    decks++;
+    const std::string name = e.path().filename().string();
+    std::ifstream in(e.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string deck = ss.str();
+    // the fifth number of the run-control group is last_step
+    const std::string label = "last_step origdmp origres\n";
+    const size_t at = deck.find(label);
+    ASSERT_NE(at, std::string::npos) << name;
+    const size_t line = at + label.size(), end = deck.find('\n', line);
+    std::stringstream fields(deck.substr(line, end - line));
+    std::string f[7];
+    for (auto& w : f) fields >> w;
+    deck.replace(line, end - line,
+                 f[0] + " " + f[1] + " 0 0 100 " + f[5] + " " + f[6]);  // data and dump at the end
+    write(name, deck);
+    const std::filesystem::path profile = e.path().string() + ".txt";
+    if (std::filesystem::exists(profile))
+      std::filesystem::copy_file(profile, dir + "/" + name + ".txt",
+                                 std::filesystem::copy_options::overwrite_existing);
+    Result r = run(name);
+    EXPECT_EQ(r.status, 0) << name << ": " << r.out;
+    EXPECT_NE(r.out.find("dmp (0)"), std::string::npos) << name << ": " << r.out;
+  }
+  EXPECT_GE(decks, 7);
+}
+
 }  // namespace
 }  // namespace tesmo::testing
