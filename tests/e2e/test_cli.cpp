@@ -241,5 +241,22 @@ TEST_F(Cli, EveryExampleDeckRuns) {
   EXPECT_GE(decks, 7);
 }
 
+// The first deck of the user guide runs as printed there.
+TEST_F(Cli, TheGuidesFirstDeckRuns) {
+  std::ifstream in(TESMO_SOURCE_DIR "/docs/deck.md");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string guide = ss.str();
+  const size_t section = guide.find("## A first deck");
+  ASSERT_NE(section, std::string::npos);
+  const size_t open = guide.find("```\n", section), close = guide.find("```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  write("first.inp", guide.substr(open + 4, close - open - 4));
+  Result r = run("first.inp");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dmp (0)"), std::string::npos) << r.out;
+  EXPECT_NE(read("first.inp.dat").find("t(/dt) = 1000"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tesmo::testing
