@@ -3,7 +3,7 @@
 DECK ?= examples/sheath.inp
 JOBS ?= 2
 
-.PHONY: all run test fuzz bench physics bootstrap release asan clean
+.PHONY: all run test fuzz bench physics bootstrap release asan install clean
 
 all: release
 
@@ -53,6 +53,11 @@ physics: release
 	cp $(PHYSICS_DECK) run/
 	cd run && ../build/release/tesmo1 $(notdir $(PHYSICS_DECK)) && \
 	  ../build/release/sheath_probe $(notdir $(PHYSICS_DECK)).dat
+
+# The executable and its atomic data, side by side, under PREFIX/bin.
+PREFIX ?= $(HOME)/.local
+install: release
+	cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build run
