@@ -16,9 +16,7 @@ import tables
 
 CM2 = 1e-4  # m^2 per cm^2
 RYDBERG = 13.6057  # eV
-A0 = 5.29177210903e-11  # Bohr radius [m]
-EV = 1.602176634e-19  # J
-COULOMB = 8.9875517923e9 * EV * EV  # e^2/(4 pi eps0) [J m]
+A0 = tables.A0
 H_POLARIZABILITY = 4.5 * A0**3  # polarizability volume of H(1s) [m^3]
 
 # reduced masses of the isotope pairs [u] (H 1.007825, D 2.014102, T 3.016049 u)
@@ -138,11 +136,6 @@ def ehel_rows():
 # ---------------------------------------------------------------- ion-neutral pairs
 
 
-def langevin(energy, polarizability):
-    """Langevin capture cross section [m^2] at the centre-of-mass energy [eV]."""
-    return math.pi * math.sqrt(2 * polarizability * COULOMB / (energy * EV))
-
-
 def cx_h(e_per_u):
     """H+ + H(1s) resonant charge exchange [m^2] at the energy per atomic mass unit [eV/u]."""
     E = e_per_u / 1000  # keV/u
@@ -168,7 +161,7 @@ def elastic_h(e_per_u):
 def pair_cx(pair, e_cm):
     """Charge exchange of a pair at the centre-of-mass energy [eV]: the H fit at the same relative
     velocity, held at least at half the Langevin cross section at thermal energies."""
-    return max(cx_h(e_cm / reduced_mass(pair)), 0.5 * langevin(e_cm, H_POLARIZABILITY))
+    return max(cx_h(e_cm / reduced_mass(pair)), 0.5 * tables.langevin(e_cm, H_POLARIZABILITY))
 
 
 def pair_elastic(pair, e_cm):

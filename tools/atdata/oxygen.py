@@ -21,9 +21,7 @@ EMISSION_7774 = os.path.join(RAW, "AURORA_ei_7774_O2_Erdman.dat")
 # the emission files give the cross section in units of 1e-18 cm^2
 EMISSION_UNIT = 1e-22  # m^2
 
-EV = 1.602176634e-19  # J
-COULOMB = 8.9875517923e9 * EV * EV  # e^2/(4 pi eps0) [J m]
-A0 = 5.29177210903e-11  # Bohr radius [m]
+A0 = tables.A0
 O2_POLARIZABILITY = 10.66 * A0**3  # polarizability volume of O2 [m^3]
 
 
@@ -115,16 +113,11 @@ def momentum_transfer(procs):
     return rows
 
 
-def langevin(energy, polarizability):
-    """Langevin capture cross section [m^2] at the centre-of-mass energy [eV]."""
-    return math.pi * math.sqrt(2 * polarizability * COULOMB / (energy * EV))
-
-
 def o2_cx(energy):
     """O2+ + O2 resonant charge exchange [m^2] at the centre-of-mass energy [eV]."""
     root = 5.6583e-10 - 3.2484e-11 * math.log(energy)
     fit = root * root if root > 0 else 0.0
-    return max(fit, 0.5 * langevin(energy, O2_POLARIZABILITY))
+    return max(fit, 0.5 * tables.langevin(energy, O2_POLARIZABILITY))
 
 
 def build():

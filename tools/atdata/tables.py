@@ -7,6 +7,10 @@ A table file holds, on its first line, the index J of its last row, then J + 1 r
 import bisect
 import math
 
+EV = 1.602176634e-19  # J
+COULOMB = 8.9875517923e9 * EV * EV  # e^2/(4 pi eps0) [J m]
+A0 = 5.29177210903e-11  # Bohr radius [m]
+
 # Ion-neutral tables: centre-of-mass energies on a log grid from 1e-4 to 4000 eV with 50 points a
 # decade, which serves the program's fine (1e-4 eV), middle (0.1 eV) and coarse (1 eV) tables.
 ION_EMIN = 1e-4
@@ -76,3 +80,9 @@ def union(curves):
 def curve_sum(curves):
     """Rows of the sum of the curves on the union of their grids."""
     return [(e, sum(c(e) for c in curves)) for e in union(curves)]
+
+
+def langevin(energy, polarizability):
+    """Langevin capture cross section [m^2] of an ion on a neutral of the given polarizability
+    volume [m^3] at the centre-of-mass energy [eV]."""
+    return math.pi * math.sqrt(2 * polarizability * COULOMB / (energy * EV))
