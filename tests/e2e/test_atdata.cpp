@@ -1,7 +1,8 @@
 // Every collision data set the deck can select, run by the real binary against the atomic-data
 // tables shipped beside it: hot electrons and ions in a dense gas collide, and the history
 // table of the data file shows the ionizations (growing particle counts), the excitations
-// (the counts left and right of the centre) and the ion collisions (the ions cooled to the gas).
+// (the counts left and right of the centre), the ion collisions (the ions cooled to the gas)
+// and the elastic electron collisions (a cold beam spread out).
 #include <filesystem>
 #include <sstream>
 
@@ -94,6 +95,36 @@ INSTANTIATE_TEST_SUITE_P(
                       DataSet{"HT5", 1, 0, 5, H, T}, DataSet{"DT6", 1, 0, 6, D, T},
                       DataSet{"oxygen", 4, 0, 7, O2, O2}, DataSet{"efi", 1, 1, 1, H, H}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Elastic electron scattering alone (eHel.txt, eO2_mt_PIC.txt) turns a cold 11 eV beam into a
+// warm, spread-out population: the probe temperatures of the data file rise from 0.1 eV.
+class ElasticSets : public Cli, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ElasticSets, ScatterABeam) {
+  const int sel = GetParam();
+  DataSet c{"elastic", sel, 0, 0, H, sel == 4 ? O2 : H};
+  std::string deck = collision_deck(c);
+  // excitation and ionization off (selector 0 with a zero cross section), a beam of electrons
+  const std::pair<std::string, std::string> off[] = {{"group_18", "0 0.0 0.0 0.0 0.0"},
+                                                     {"group_19", "0 0 0.0 0.0 0.0 0.0"}};
+  for (const auto& [group, line] : off) {
+    const size_t at = deck.find('\n', deck.find(group + " labels here")) + 1;
+    deck.replace(at, deck.find('\n', at) - at, line);
+  }
+  const std::string hot = "species_group_2\n1e14 50.0 50.0 0.0 0.0\n";
+  ASSERT_NE(deck.find(hot), std::string::npos);
+  deck.replace(deck.find(hot), hot.size(), "species_group_2\n1e14 0.1 0.1 2e6 0.0\n");
+  write("beam.inp", deck);
+  Result r = run("beam.inp");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto rows = history_rows(read("beam.inp.dat"));
+  ASSERT_GT(rows.size(), 10u);
+  EXPECT_LT(rows.front()[6] + rows.front()[7], 2 * 0.5);
+  EXPECT_GT(rows.back()[6] + rows.back()[7], 2 * 2.0) << "no elastic scattering";
+  EXPECT_EQ(rows.back()[1], 100) << "elastic scattering created particles";
+}
+
+INSTANTIATE_TEST_SUITE_P(Selectors, ElasticSets, ::testing::Values(1, 4));
 
 // The oxygen channels and the multi-step ionization table are all read: a copy of the program
 // beside the shipped tables less one of them stops with the message of the missing file.
