@@ -16,6 +16,14 @@
 
 namespace tesmo::testing {
 
+// The content of any file (empty when there is none).
+inline std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 struct Result {
   int status;
   std::string out;
@@ -33,11 +41,14 @@ class Cli : public ::testing::Test {
     std::ofstream(dir + "/" + name) << text;
   }
   // The content of a file in the test directory (empty when there is none).
-  std::string read(const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+  std::string read(const std::string& name) { return file_text(dir + "/" + name); }
+  // A copy of the program at bin/tesmo1, beside the atomic-data directory the caller puts in bin.
+  std::string copy_program(const std::string& bin) {
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(TESMO1_EXE, bin + "/tesmo1");
+    std::filesystem::permissions(bin + "/tesmo1", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    return bin + "/tesmo1";
   }
   // The names of the files in the test directory, sorted.
   std::vector<std::string> files() {

@@ -146,15 +146,11 @@ TEST_F(Cli, EveryShippedTableOfASelectorIsRead) {
        "\nCan't find input file for ef. Ionization (tableEfI)\n"},
   };
   for (const auto& c : cases) {
-    const std::string bin = dir + "/bin_" + c.file;
-    std::filesystem::create_directories(bin);
+    const std::string bin = dir + "/bin_" + c.file, exe = copy_program(bin);
     std::filesystem::copy(shipped, bin + "/atdata");
     std::filesystem::remove(bin + "/atdata/" + c.file);
-    std::filesystem::copy_file(TESMO1_EXE, bin + "/tesmo1");
-    std::filesystem::permissions(bin + "/tesmo1", std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
     write("gas.inp", collision_deck(c.set));
-    Result r = run("gas.inp", bin + "/tesmo1");
+    Result r = run("gas.inp", exe);
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.file << ": " << r.out;
   }

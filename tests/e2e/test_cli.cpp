@@ -87,12 +87,9 @@ TEST_F(Cli, NeutralGasRunsAndAMissingCrossSectionFileStops) {
   file[17] = "1 0.0 0.0 0.0 0.0";  // electron elastic from the hydrogen data set
   write("nofile.inp", make_deck(file));
   // a copy of the program beside an empty atomic-data directory
-  const std::string bin = dir + "/bin";
-  std::filesystem::create_directories(bin + "/atdata");
-  std::filesystem::copy_file(TESMO1_EXE, bin + "/tesmo1");
-  std::filesystem::permissions(bin + "/tesmo1", std::filesystem::perms::owner_exec,
-                               std::filesystem::perm_options::add);
-  r = run("nofile.inp", bin + "/tesmo1");
+  const std::string exe = copy_program(dir + "/bin");
+  std::filesystem::create_directories(dir + "/bin/atdata");
+  r = run("nofile.inp", exe);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\nCan't find input file with cross-sections\n"), std::string::npos)
       << r.out;
@@ -188,10 +185,7 @@ TEST_F(Cli, ARunContinuesFromItsDump) {
 
 // The example of `make run`, shortened to 200 steps: every kind of output file appears.
 TEST_F(Cli, ExampleDeckRuns) {
-  std::ifstream in(TESMO_SOURCE_DIR "/examples/sheath.inp");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string deck = ss.str();
+  std::string deck = file_text(TESMO_SOURCE_DIR "/examples/sheath.inp");
   const std::string g7 = "\n1 0 1000 1000 2000 3 0\n";
   ASSERT_NE(deck.find(g7), std::string::npos);
   deck.replace(deck.find(g7), g7.size(), "\n1 0 100 100 200 3 0\n");
@@ -215,10 +209,7 @@ TEST_F(Cli, EveryExampleDeckRuns) {
     if (e.path().extension() != ".inp") continue;
     decks++;
     const std::string name = e.path().filename().string();
-    std::ifstream in(e.path());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string deck = ss.str();
+    std::string deck = file_text(e.path());
     // the fifth number of the run-control group is last_step
     const std::string label = "last_step origdmp origres\n";
     const size_t at = deck.find(label);
@@ -243,10 +234,7 @@ TEST_F(Cli, EveryExampleDeckRuns) {
 
 // The first deck of the user guide runs as printed there.
 TEST_F(Cli, TheGuidesFirstDeckRuns) {
-  std::ifstream in(TESMO_SOURCE_DIR "/docs/deck.md");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string guide = ss.str();
+  const std::string guide = file_text(TESMO_SOURCE_DIR "/docs/deck.md");
   const size_t section = guide.find("## A first deck");
   ASSERT_NE(section, std::string::npos);
   const size_t open = guide.find("```\n", section), close = guide.find("```", open + 4);

@@ -104,7 +104,7 @@ for pair in hydrogen.PAIRS:
     SAME[pair + "el"] = pair + "el.txt"
 
 
-def check_reference(tabs, ref_name, mine, minus=()):
+def check_reference(ref_name, mine, minus=()):
     """mine (less the curves `minus`) against a reference table, within 1 %."""
     ref = read_table(os.path.join(REFERENCE, ref_name + ".txt"))
     top = max(s for _, s in ref)
@@ -118,11 +118,11 @@ def check_reference(tabs, ref_name, mine, minus=()):
 def check_references(tabs):
     for ref_name, name in SAME.items():
         if name in tabs:
-            check_reference(tabs, ref_name, tabs[name])
+            check_reference(ref_name, tabs[name])
     # the v2 slot also holds v3 and v4 (they have no slot of their own): without them it is v2
     procs = oxygen.lxcat_processes(oxygen.LXCAT)
     if "eO2_v2_PIC.txt" in tabs:
-        check_reference(tabs, "eO2_ex03_vib2_0.38", tabs["eO2_v2_PIC.txt"],
+        check_reference("eO2_ex03_vib2_0.38", tabs["eO2_v2_PIC.txt"],
                         [oxygen.process(procs, "v3"), oxygen.process(procs, "v4")])
 
 
