@@ -21,6 +21,7 @@ asan: bootstrap
 	  -DTESMO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/asan -j $(JOBS)
 
+# The run ends by drawing the figures of its latest data file and its movie into run/.
 # The outputs of an earlier run of the same deck are removed first: the cumulative files and
 # the movie would otherwise grow across runs. The deck's companion files (neutral profiles
 # <deck>.txt, <deck>1.txt, <deck>2.txt and the source time table <deck>.src) go with it.
@@ -29,6 +30,7 @@ run: release
 	rm -f run/$(notdir $(DECK))*
 	cp $(DECK) $(wildcard $(DECK).txt $(DECK)1.txt $(DECK)2.txt $(DECK).src) run/
 	cd run && ../build/release/tesmo1 $(notdir $(DECK))
+	tools/tesmo1-plot run/$(notdir $(DECK))
 
 test: release asan
 	ctest --test-dir build/release --output-on-failure -j $(JOBS)

@@ -105,15 +105,15 @@ def split_blocks(path, text, isp_hint=None):
         s = line.strip()
         if not s:
             continue
+        pending = step_line is not None or species_line is not None
+        if pending and s not in (FAST_ENERGY_HEAD, FAST_HEAD, ENERGY_HEAD):
+            raise DataFileError(path, "a column header must follow the line before", no)
         if is_number(s.split()[0]):
-            if not blocks or step_line is not None or species_line is not None:
+            if not blocks:
                 raise DataFileError(path, "numbers before any block header", no)
             blocks[-1].rows.append(s.split())
             blocks[-1].lines.append(no)
             continue
-        pending = step_line is not None or species_line is not None
-        if pending and s not in (FAST_ENERGY_HEAD, FAST_HEAD, ENERGY_HEAD):
-            raise DataFileError(path, "a column header must follow the line before", no)
         m = PROFILE_HEAD.match(s)
         if m:
             blocks.append(Block("profiles", path, no, step=int(m[1]), t_diag=bool(m[2])))
@@ -348,7 +348,7 @@ def read_dataset(name, blocks, deck=None):
         if ds.histories and ds.histories.step is None:
             ds.histories.step = ds.profiles.step
     if ds.nsp is None:
-        ds.nsp = max(ds.distributions) + 1
+        ds.nsp = max(ds.distributions, default=-1) + 1
     if max(ds.distributions, default=-1) >= ds.nsp:
         b = next(b for b in blocks if b.kind == "energy" and b.isp >= ds.nsp)
         raise DataFileError(b.path, f"species {b.isp} in a file of {ds.nsp} species", b.line)
