@@ -12,6 +12,16 @@ from .runfiles import load, resolve
 KINDS = ("profiles", "histories", "distributions", "spectra", "movie")
 
 
+def resolution(text):
+    try:
+        dpi = int(text)
+    except ValueError:
+        dpi = 0
+    if not 10 <= dpi <= 1000:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number from 10 to 1000")
+    return dpi
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(
         prog="tesmo1-plot",
@@ -30,7 +40,7 @@ def parse_args(argv):
     p.add_argument("--deck", metavar="DECK",
                    help="the run's deck, for axes in metres and seconds (default: the data "
                    "file's name without its ending, when that file exists)")
-    p.add_argument("--dpi", type=int, default=100, help="resolution of the PNG files")
+    p.add_argument("--dpi", type=resolution, default=100, help="resolution of the PNG files")
     return p.parse_args(argv)
 
 
