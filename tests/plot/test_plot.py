@@ -335,6 +335,18 @@ class Refusals(PlotFixture):
                          "follow the line before\n")
         self.assertEqual(run.stdout, "")
 
+    def test_figures_that_cannot_be_written(self):
+        blocker = self.mangled("", "a-file")
+        data = self.path("sheath.inp", "sheath.inp-000001-all.dat")
+        status, _, err = self.run_cli("-o", os.path.join(blocker, "figs"), data)
+        self.assertEqual(status, 1)
+        self.assertIn("cannot be made a directory", err)
+        target = os.path.join(self.tmp, "taken", "sheath.inp-000001-spectra.png")
+        os.makedirs(target)  # a directory where the figure should go
+        status, _, err = self.run_cli("-o", os.path.dirname(target), "--only", "spectra", data)
+        self.assertEqual(status, 1)
+        self.assertIn(f"{target}: cannot be written", err)
+
     def test_a_lone_block_1_needs_the_deck_when_its_columns_are_ambiguous(self):
         # two species without a magnetic field and with the potential: 1 + 2*5 + 2 columns,
         # as many as two magnetised species without it (1 + 2*6)

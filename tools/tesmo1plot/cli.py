@@ -119,7 +119,10 @@ def draw(source, figures, args, matched):
             if name == o or name.startswith(o + "-"):
                 matched[o] = True
         path = os.path.join(outdir, f"{os.path.basename(source.stem)}-{name}.png")
-        make().savefig(path, dpi=args.dpi)
+        try:
+            make().savefig(path, dpi=args.dpi)
+        except OSError as e:
+            raise DataFileError(path, f"cannot be written: {e.strerror}") from None
         print(path)
 
 
@@ -129,7 +132,11 @@ def main(argv=None):
     matched = {o: False for o in only}
     failed = False
     if args.outdir:
-        os.makedirs(args.outdir, exist_ok=True)
+        try:
+            os.makedirs(args.outdir, exist_ok=True)
+        except OSError as e:
+            warn(f"{args.outdir}: cannot be made a directory: {e.strerror}")
+            return 1
     for name in args.names:
         try:
             for source in resolve(name):
