@@ -71,8 +71,9 @@ def check_fit(data, deck, scales):
     return scales
 
 
-def wanted(name, only):
-    return only is None or any(name == o or name.startswith(o + "-") for o in only)
+def wanted(name, pick):
+    """A figure is picked by its name or by its kind (profiles picks profiles-sp00, ...)."""
+    return name == pick or name.startswith(pick + "-")
 
 
 def describe(source, data):
@@ -113,11 +114,11 @@ def warn(message):
 def draw(source, figures, args, matched):
     outdir = args.outdir or os.path.dirname(source.stem)
     for name, make in figures:
-        if not wanted(name, matched.keys() if args.only else None):
+        hits = [o for o in matched if wanted(name, o)]
+        if matched and not hits:
             continue
-        for o in matched:
-            if name == o or name.startswith(o + "-"):
-                matched[o] = True
+        for o in hits:
+            matched[o] = True
         path = os.path.join(outdir, f"{os.path.basename(source.stem)}-{name}.png")
         try:
             make().savefig(path, dpi=args.dpi)
@@ -149,7 +150,7 @@ def main(argv=None):
                     print("\n".join(describe(source, data)))
                     print("  figures: " + " ".join(n for n, _ in figures))
                     for o in matched:
-                        matched[o] |= any(wanted(n, [o]) for n, _ in figures)
+                        matched[o] |= any(wanted(n, o) for n, _ in figures)
                 else:
                     if getattr(data, "dropped", 0):
                         warn(f"{source.files[0]}: the last frame is incomplete "
