@@ -1,6 +1,7 @@
 """Command line of tesmo1-plot."""
 
 import argparse
+import multiprocessing
 import os
 import sys
 
@@ -113,17 +114,44 @@ def warn(message):
 
 def draw(source, figures, args, matched):
     outdir = args.outdir or os.path.dirname(source.stem)
+    jobs = []
     for name, make in figures:
         hits = [o for o in matched if wanted(name, o)]
         if matched and not hits:
             continue
         for o in hits:
             matched[o] = True
-        path = os.path.join(outdir, f"{os.path.basename(source.stem)}-{name}.png")
-        try:
-            make().savefig(path, dpi=args.dpi)
-        except OSError as e:
-            raise DataFileError(path, f"cannot be written: {e.strerror}") from None
+        jobs.append((os.path.join(outdir, f"{os.path.basename(source.stem)}-{name}.png"), make,
+                     args.dpi))
+    render(jobs)
+
+
+_JOBS = []  # the figures of one render, which a forked worker draws by their index
+
+
+def render_one(k):
+    path, make, dpi = _JOBS[k]
+    try:
+        make().savefig(path, dpi=dpi)
+    except OSError as e:
+        return f"cannot be written: {e.strerror}"
+    return None
+
+
+def render(jobs):
+    """Draws the figures, on every core when there are several (most of the time goes into
+    matplotlib's layout of each figure), and names each file written."""
+    global _JOBS
+    _JOBS = jobs
+    workers = min(len(jobs), os.cpu_count() or 1, 4)
+    if workers > 1:
+        with multiprocessing.get_context("fork").Pool(workers) as pool:
+            errors = pool.map(render_one, range(len(jobs)), chunksize=1)
+    else:
+        errors = [render_one(k) for k in range(len(jobs))]
+    for (path, _, _), error in zip(jobs, errors):
+        if error:
+            raise DataFileError(path, error)
         print(path)
 
 
