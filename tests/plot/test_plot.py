@@ -343,7 +343,8 @@ class Refusals(PlotFixture):
         self.assertIn("cannot be made a directory", err)
         target = os.path.join(self.tmp, "taken", "sheath.inp-000001-spectra.png")
         os.makedirs(target)  # a directory where the figure should go
-        status, _, err = self.run_cli("-o", os.path.dirname(target), "--only", "spectra", data)
+        status, _, err = self.run_cli("-o", os.path.dirname(target), "--dpi", "40", "--only",
+                                      "spectra,profiles-field", data)  # drawn side by side
         self.assertEqual(status, 1)
         self.assertIn(f"{target}: cannot be written", err)
 
