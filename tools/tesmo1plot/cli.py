@@ -187,8 +187,12 @@ def main(argv=None):
         except (DataFileError, DeckError) as e:
             warn(str(e))
             failed = True
+        except BrokenPipeError:
+            # the reader of the output went away (| head): stop without a word
+            os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+            return 1
         except OSError as e:
-            warn(f"{e.filename}: {e.strerror}")
+            warn(f"{e.filename}: {e.strerror}" if e.filename else str(e))
             failed = True
     for o, hit in matched.items():
         if not hit:
