@@ -64,7 +64,7 @@ def four(prefix):
 
 
 FULL = (four("profiles") + ["profiles-field"] + four("histories") + ["histories-field"]
-        + four("distributions") + ["spectra"])
+        + four("distributions") + ["fft"])
 
 
 TMP = None  # the runs, each in its own directory
@@ -215,8 +215,8 @@ class Figures(PlotFixture):
                          [("energy E [eV]", "log"), ("energy E [eV]", "log"),
                           ("v_par (v_x without B) [m/s]", "linear")])
         self.assertEqual(len(dist.axes[1].lines), 2)  # the two windows of the deck
-        spec = self.figure(data, "spectra", scales)
-        ax = spec.axes[0]
+        amplitudes = self.figure(data, "fft", scales)
+        ax = amplitudes.axes[0]
         self.assertEqual((ax.get_xlabel(), ax.get_ylabel(), ax.get_yscale()),
                          ("frequency f [Hz]", "amplitude of the potential [V]", "log"))
         movie = read_movie(self.path("sol.inp", "sol.inp.movie.txt"),
@@ -276,11 +276,11 @@ class History(PlotFixture):
         self.assertIn("movie: 3 frames of 201 nodes, 4 species", out)
         dest = os.path.join(self.tmp, "only")
         status, out, _ = self.run_cli("--dpi", "40", "-o", dest, "--only",
-                                      "spectra,histories", self.path("sol.inp"))
+                                      "fft,histories", self.path("sol.inp"))
         self.assertEqual(status, 0)
         self.assertEqual(sorted(os.listdir(dest)),
                          sorted(f"sol.inp-{n}.png" for n in four("histories")
-                                + ["histories-field", "spectra"]))
+                                + ["histories-field", "fft"]))
 
 
 class Refusals(PlotFixture):
@@ -315,6 +315,7 @@ class Refusals(PlotFixture):
             ("ragged.movie.txt", "\n".join(movie[:5] + [movie[5] + " 1.0"] + movie[6:]),
              "line 6: 24 numbers, the line before has 23"),
             ("order.movie.txt", "\n".join(movie[:5] + movie[6:]), "line 6: node 6 follows node 4"),
+            ("late.movie.txt", "\n".join(movie[3:]), "line 1: the first frame starts at node 3"),
             ("missing.dat", None, "cannot be read"),
             ("norun", None, "no data file or movie of this run"),
         ]
@@ -341,10 +342,10 @@ class Refusals(PlotFixture):
         status, _, err = self.run_cli("-o", os.path.join(blocker, "figs"), data)
         self.assertEqual(status, 1)
         self.assertIn("cannot be made a directory", err)
-        target = os.path.join(self.tmp, "taken", "sheath.inp-000001-spectra.png")
+        target = os.path.join(self.tmp, "taken", "sheath.inp-000001-fft.png")
         os.makedirs(target)  # a directory where the figure should go
         status, _, err = self.run_cli("-o", os.path.dirname(target), "--dpi", "40", "--only",
-                                      "spectra,profiles-field", data)  # drawn side by side
+                                      "fft,profiles-field", data)  # drawn side by side
         self.assertEqual(status, 1)
         self.assertIn(f"{target}: cannot be written", err)
 

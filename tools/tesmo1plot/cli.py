@@ -10,7 +10,7 @@ from .deck import DeckError, read_deck
 from .figures import Scales, figure_list
 from .runfiles import load, resolve
 
-KINDS = ("profiles", "histories", "distributions", "spectra", "movie")
+KINDS = ("profiles", "histories", "distributions", "fft", "movie")
 
 
 def resolution(text):
@@ -34,7 +34,7 @@ def parse_args(argv):
     p.add_argument("--list", action="store_true",
                    help="name what each file holds and its figures; draw nothing")
     p.add_argument("--only", metavar="FIGURES",
-                   help="comma-separated figure names (profiles-sp00, spectra, ...) or kinds ("
+                   help="comma-separated figure names (profiles-sp00, fft, ...) or kinds ("
                    + ", ".join(KINDS) + ")")
     p.add_argument("--outdir", "-o", metavar="DIR",
                    help="directory of the PNG files (default: beside each data file)")

@@ -267,5 +267,5 @@ def figure_list(data, scales):
             out.append((f"distributions-sp{i:02d}",
                         lambda i=i: distributions_figure(data, i, scales)))
     if data.spectra is not None and len(data.spectra.frequency) > 1:
-        out.append(("spectra", lambda: spectra_figure(data, scales)))
+        out.append(("fft", lambda: spectra_figure(data, scales)))
     return out

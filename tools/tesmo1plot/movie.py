@@ -48,8 +48,9 @@ def read_movie(path, text):
         except ValueError:
             raise DataFileError(path, "a value that is not a number", no) from None
         node = int(toks[0])
-        expected = 0 if len(rows) == 1 else rows[-2][0] + 1
-        if node != expected and node != 0:
+        if len(rows) == 1 and node != 0:
+            raise DataFileError(path, f"the first frame starts at node {node}, not 0", no)
+        if len(rows) > 1 and node not in (0, rows[-2][0] + 1):
             raise DataFileError(path, f"node {node} follows node {int(rows[-2][0])}", no)
     if not rows:
         raise DataFileError(path, "holds no frame")
