@@ -81,11 +81,7 @@ class Block:
             if len(toks) != width:
                 raise DataFileError(self.path, f"{len(toks)} numbers, the line before has "
                                     f"{width}", no)
-            try:
-                values[k] = [float(t) for t in toks]
-            except ValueError:
-                bad = next(t for t in toks if not is_number(t))
-                raise DataFileError(self.path, f"{bad[:40]!r} is not a number", no) from None
+            values[k] = numbers(self.path, toks, no)
         return values
 
 
@@ -95,6 +91,21 @@ def is_number(token):
         return True
     except ValueError:
         return False
+
+
+def numbers(path, toks, no):
+    """The values of one line's tokens; a token that is no number is named with its line."""
+    try:
+        return [float(t) for t in toks]
+    except ValueError:
+        bad = next(t for t in toks if not is_number(t))
+        raise DataFileError(path, f"{bad[:40]!r} is not a number", no) from None
+
+
+def species_columns(values, nsp, width, names):
+    """Per species a dict of its columns; the species stand one after another after column 0."""
+    return [{name: values[:, 1 + isp * width + c] for c, name in enumerate(names)}
+            for isp in range(nsp)]
 
 
 def split_blocks(path, text, isp_hint=None):
@@ -204,9 +215,7 @@ def read_histories(block):
             raise DataFileError(block.path, "a particle count is not a whole number",
                                 block.lines[k])
     kind = ("full" if block.kind == "histories" else "fast") + str(width)
-    names = HISTORY_COLUMNS[kind]
-    species = [{name: values[:, 1 + isp * width + c] for c, name in enumerate(names)}
-               for isp in range(nsp)]
+    species = species_columns(values, nsp, width, HISTORY_COLUMNS[kind])
     tail_at = 1 + nsp * width
     tail = block.rows[0][tail_at:]
     probes = 2 if len(tail) >= 2 and all(FIXED.match(t) for t in tail[:2]) else 0
@@ -264,9 +273,7 @@ def read_profiles(block, nsp=None, solved=None, deck=None):
                             "profiles; plot the combined data file or name the deck with --deck",
                             block.lines[0])
     n, width, tail = layouts[0]
-    names = PROFILE_COLUMNS[width]
-    species = [{name: values[:, 1 + isp * width + c] for c, name in enumerate(names)}
-               for isp in range(n)]
+    species = species_columns(values, n, width, PROFILE_COLUMNS[width])
     p = Profiles(step=block.step, nodes=values[:, 0], species=species)
     if tail:
         p.potential, p.efield = values[:, -2], values[:, -1]

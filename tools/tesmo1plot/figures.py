@@ -111,22 +111,28 @@ def field_profiles_figure(ds, scales):
     return fig
 
 
-def histories_figure(ds, isp, scales):
-    h = ds.histories
-    cols = h.species[isp]
-    panels = [(label, lines) for label, lines in HISTORY_PANELS if lines[0][0] in cols]
-    fig, axes = panel_grid(len(panels), f"Histories of {species_name(isp, ds.nsp, scales)} "
-                           f"({h.samples} samples, one every {h.spacing()} steps)")
+def history_panels_figure(h, panels, title, scales, columns):
+    """Panels of curves against time; panels are (label, ((values, legend), ...))."""
+    fig, axes = panel_grid(len(panels), f"{title} ({h.samples} samples, one every "
+                           f"{h.spacing()} steps)", columns)
     t, tlabel = time_axis(scales, h.steps())
     for ax, (label, lines) in zip(axes, panels):
-        for name, legend in lines:
-            ax.plot(t, cols[name], label=legend)
+        for values, legend in lines:
+            ax.plot(t, values, label=legend)
         if lines[0][1]:
             ax.legend(fontsize="small")
         ax.set_ylabel(label)
         tidy(ax)
-    label_bottom_row(axes, tlabel)
+    label_bottom_row(axes, tlabel, columns)
     return fig
+
+
+def histories_figure(ds, isp, scales):
+    cols = ds.histories.species[isp]
+    panels = [(label, [(cols[name], legend) for name, legend in lines])
+              for label, lines in HISTORY_PANELS if lines[0][0] in cols]
+    return history_panels_figure(ds.histories, panels,
+                                 f"Histories of {species_name(isp, ds.nsp, scales)}", scales, 2)
 
 
 def history_tail_panels(h):
@@ -143,20 +149,8 @@ def history_tail_panels(h):
 
 
 def field_histories_figure(ds, scales):
-    h = ds.histories
-    panels = history_tail_panels(h)
-    fig, axes = panel_grid(len(panels), f"Probe potentials and excitations ({h.samples} "
-                           f"samples, one every {h.spacing()} steps)", columns=1)
-    t, tlabel = time_axis(scales, h.steps())
-    for ax, (label, lines) in zip(axes, panels):
-        for values, legend in lines:
-            ax.plot(t, values, label=legend)
-        if lines[0][1]:
-            ax.legend(fontsize="small")
-        ax.set_ylabel(label)
-        tidy(ax)
-    label_bottom_row(axes, tlabel, columns=1)
-    return fig
+    return history_panels_figure(ds.histories, history_tail_panels(ds.histories),
+                                 "Probe potentials and excitations", scales, 1)
 
 
 def tidy(ax):

@@ -7,7 +7,7 @@ from dataclasses import dataclass
 
 import numpy as np
 
-from .datafile import INT, DataFileError
+from .datafile import INT, DataFileError, numbers
 
 MOVIE_COLUMNS = ("n", "V_par", "T", "Q_tot", "Q_ht")
 
@@ -43,10 +43,7 @@ def read_movie(path, text):
             raise DataFileError(path, f"{len(toks)} numbers, the line before has {width}", no)
         if not INT.match(toks[0]):
             raise DataFileError(path, f"{toks[0][:40]!r} is not a node index", no)
-        try:
-            rows.append([float(t) for t in toks])
-        except ValueError:
-            raise DataFileError(path, "a value that is not a number", no) from None
+        rows.append(numbers(path, toks, no))
         node = int(toks[0])
         if len(rows) == 1 and node != 0:
             raise DataFileError(path, f"the first frame starts at node {node}, not 0", no)
