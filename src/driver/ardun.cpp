@@ -9,6 +9,7 @@
 #include "collisions/collisions.h"
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
+#include "display/vanplot/vanplot.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
 #include "output/output.h"
@@ -77,7 +78,7 @@ bool cycle_step(Sim& s) {
     std::printf(".");
     std::fflush(stdout);
   }
-  if (s.dwindow) VpEvent(s);
+  if (s.dwindow) vanplot::VpEvent();
   s.t += s.dt;
   s.tstep++;
   if (s.tstep > 2048000000) throw Fatal("Too many time steps", false);
@@ -131,7 +132,7 @@ bool cycle_step(Sim& s) {
     cridatfile(s, s.datfile, s.dargv1, s.dargv1a, r.currentDatNo);
     r.currentDatNo++;
   }
-  if (s.dwindow) VpUpdate(s);
+  if (s.dwindow) vanplot::VpUpdate();
   return false;
 }
 

@@ -345,6 +345,10 @@ struct Sim {
            diagnostics = 0, cycle = 0;
     double particle_steps = 0;   // particles pushed, summed over the steps
   } phases;
+  struct DisplayState {           // the diagnostic windows' own strings
+    std::vector<std::string> titles;  // [4*nsp] titles of the per-species distribution windows;
+                                 // the windows keep them by reference for the whole run
+  } display;
   struct RunCounters {           // the main cycle's own counters
     int currentDumpNo = 0;       // number of the next dump
     int currentDatNo = 0;        // number of the next data file

@@ -1,9 +1,11 @@
 // Entry of the tesmo1 executable: runs the program and turns its ways of ending into an exit
-// status (0 for a normal end, 1 after a fatal message or a help text).
+// status (0 for a normal end, 1 after a fatal message or a help text, the display toolkit's
+// own statuses).
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "display/vanplot/vanplot.h"
 #include "driver/ardun.h"
 #include "driver/driver.h"
 
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
       auto s = std::make_unique<tesmo::Sim>();
       return tesmo::run(*s, argc, argv);
     });
+  } catch (const vanplot::VpExit& e) {  // the display toolkit's own ends
+    std::fflush(stdout);
+    return e.status;
   } catch (const tesmo::Exit& e) {
     std::fflush(stdout);
     return e.status;

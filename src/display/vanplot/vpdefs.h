@@ -1,0 +1,181 @@
+// The plotting toolkit's records, global state and internal procedures. Only the toolkit and
+// its tests include this header: it brings in Xlib and its macros.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+#include <cstddef>
+#include <new>
+#include <string>
+
+#include "display/vanplot/vanplot.h"
+
+namespace vanplot {
+
+// ---- records; all live from their creation to the end of the program ----
+
+// the axes of one plot window; the two labels are kept by reference
+struct label {
+  float Y_Scale = 1;        // factor applied to every y value before plotting
+  float Y_Min = 0;          // lower end of the y axis [scaled units]
+  float Y_Max = 0;          // upper end of the y axis [scaled units]
+  const char* Y_Label = nullptr;  // the window's title
+  int Y_Auto_Rescale = 1;   // nonzero: the window starts with VP_AUTOY
+  float X_Scale = 1;        // factor applied to every x value
+  float X_Min = 0;          // lower end of the x axis [scaled units]
+  float X_Max = 0;          // upper end of the x axis [scaled units]
+  const char* X_Label = nullptr;  // text under the plot
+  int X_Auto_Rescale = 1;   // nonzero: the window starts with VP_AUTOX
+};
+using LabelType = label*;
+
+// one data set: the caller's arrays and point count, never copied
+struct data {
+  float* y = nullptr;
+  float* x = nullptr;
+  int* npoints = nullptr;   // read anew at every paint and print
+  unsigned long color = 0;  // pixel value, from the palette when attached
+  int state = 0;            // VP_SCATTER: separate points; clear: a polyline
+  data* next = nullptr;     // next set of the same window
+};
+using DataType = data*;
+constexpr int VP_SCATTER = 0x1;
+
+// a push button or display field: an X subwindow of its own
+struct win_button {
+  int state = 0;            // 0 raised (idle), 1 sunken (pressed, selected, display field)
+  int id = 0;               // action number within its menu
+  Window xwin = 0;
+  GC xwingc = nullptr;
+  char Label[40] = {};      // the text, at most 39 characters
+  win_button* next = nullptr;
+};
+using ButtonType = win_button*;
+
+// a plot window
+struct window_struct {
+  int height = 0, width = 0;           // current size [pixels]
+  int ulxc = 0, ulyc = 0, lrxc = 0, lryc = 0;  // plot frame corners, set by the painter
+  int state = 0;                       // VP_ flags below
+  DataType data = nullptr;             // data sets, the last attached first
+  LabelType label = nullptr;           // the axes
+  std::string ps_file_name;            // file a PostScript print writes
+  char plot_title[40] = {};            // title of the PostScript page, at most 39 characters
+  ButtonType button_list = nullptr;    // "Crosshair", "Print", "Trace", "Rescale"
+  Window xwin = 0;                     // the top-level X window
+  GC xwingc = nullptr;                 // context of all drawing in the window
+  Pixmap pixmap_buffer = 0;            // off-screen copy of the window, None when absent
+  void (*paint_function)(window_struct*) = nullptr;
+  void (*print_function)() = nullptr;
+  window_struct* next = nullptr;       // next window of theWindowList
+};
+using WindowType = window_struct*;
+
+constexpr int VP_MAPPED = 0x1;         // open (not iconified): repainted every step
+constexpr int VP_BUFFERED = 0x2;       // the pixmap holds background, frame, labels and ticks
+constexpr int VP_TRACE = 0x4;          // the plot area is not cleared between paints
+constexpr int VP_LOGY = 0x8;
+constexpr int VP_LOGX = 0x10;
+constexpr int VP_AUTOY = 0x20;         // the y range follows the data
+constexpr int VP_AUTOX = 0x40;         // the x range follows the data
+constexpr int VP_CROSSHAIRED = 0x200;  // the crosshair read-out is attached
+
+// the control panel and the crosshair read-out
+struct MenuType {
+  Window xwin = 0;
+  ButtonType button_list = nullptr;
+};
+
+struct dialogbox;  // a dialog box (its definition comes with the dialogs)
+using DialogBoxType = dialogbox*;
+
+// ---- global state; everything starts at zero ----
+extern Display* theDisplay;
+extern int theScreen, theDepth;
+extern int theDisplayWidth, theDisplayHeight;
+extern Window theRootWindow;
+extern unsigned long theBlackPixel, theWhitePixel;
+extern Colormap theColormap;
+extern unsigned long Color[9];       // palette of the data sets
+extern unsigned long GrayShade[11];  // black (0) to white (10): backgrounds and bevels
+extern unsigned long theWinTextColor, theDBTextColor, theBorderColor, theTickMarkColor,
+    theBKGDColor;
+extern Font theFont;
+extern XFontStruct* theFontStruct;
+extern int theFontAscent, theFontDescent, theFontHeight;
+extern Cursor theButtonCursor, theCrosshairCursor;
+extern Pixmap theIcon;
+extern int theIconULX, theIconULY;   // where the next icon goes
+extern std::string theCodeName, theInputFile, theDumpFile, thePSFile;
+extern char ReqDisp[120];            // empty: the display of DISPLAY
+extern double* theTimeStep;          // the simulation time shown in the control panel
+extern int theRunFlag, thePrevRunFlag, theStepFlag;
+extern ButtonType theTimeStepButtonPtr;
+extern MenuType theMainMenu;
+extern WindowType theWindowList;     // the plot windows, the last created first
+extern WindowType theOpenDialogBoxWindow, theCrosshairedWindow;
+extern DialogBoxType theOpenDialogBox;  // the open dialog, null when none
+extern int theDialogBoxButtonLabelX, theDialogBoxButtonLabelY, theDialogBoxButtonSpacing;
+
+// ---- compiled-in look and file names ----
+extern const char* const theColorNames[9];
+extern const char* const theGrayShades[11];
+extern const char* const WindowTextColor;
+extern const char* const DialogBoxTextColor;
+extern const char* const BorderColor;
+extern const char* const TickMarkColor;
+extern const char* const BackgroundColor;
+extern const char* const theFontName;
+extern const char* const theDumpExtension;
+extern const char* const thePSExtension;
+extern const char* const theDefaultDumpFile;
+extern const char* const theDefaultPSFile;
+extern const std::array<unsigned char, 512> vanplot_bits;  // the 64x64 icon, XBM layout
+
+// ---- internal procedures ----
+
+// The default input, save and PostScript names from the command line (VpInit's step 2).
+void Derive_File_Names(int argc, char** argv);
+
+// Icon placement. The slot of a plot window titled with n characters is 85 pixels wide, or
+// 8.5 per character for longer titles. Place_Icon gives where an icon of slot width w goes
+// and moves (ulx, uly) on to the next slot; a slot that would pass the right edge of the
+// screen starts a new row at x = 2, 40 pixels higher.
+struct IconSpot {
+  int x, y;
+};
+double Icon_Slot_Width(std::size_t n);
+IconSpot Place_Icon(double w, int& ulx, int& uly, int screen_width);
+
+// A button: a simple subwindow of `parent` with a one-pixel border, its label (cut to 39
+// characters), its own context in the toolkit's font, the given events and, for a push
+// button, the hand cursor. The caller puts it into its list.
+ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, unsigned w,
+                         unsigned h, long events, bool hand, const char* nomem);
+void Vp_Set_Label(char (&Label)[40], const char* text);
+
+LabelType SetupLabelStruct();
+DataType SetupDataStruct();
+void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_ptr, int STATE,
+                 int ulx, int uly);
+void Init_Main_Menu();
+
+// A plot window's and the control panel's painting (the event loop calls them).
+void Paint_Window(WindowType theWindow);
+void PostScriptOpenWindow();
+
+// Heap records of the toolkit. A record that cannot be allocated writes `message` to standard
+// output and ends the program (status 1). `theAllocator` is replaceable so that tests can let
+// an allocation fail.
+extern void* (*theAllocator)(std::size_t);
+[[noreturn]] void Vp_Out_Of_Memory(const char* message);
+template <class T>
+T* Vp_New(const char* message) {
+  void* p = theAllocator(sizeof(T));
+  if (p == nullptr) Vp_Out_Of_Memory(message);
+  return new (p) T();
+}
+
+}  // namespace vanplot
