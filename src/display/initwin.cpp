@@ -125,15 +125,15 @@ void distribution_windows(Sim& s) {
   const std::vector<std::string>& title = s.display.titles;
   for (int isp = 0; isp < n; isp++) {
     window(title[isp].c_str(), "E", 650, 350,
-           range(s.Escale[isp] * s.e_array[isp][0],
-                 s.Escale[isp] * s.e_array[isp][s.nbin[isp] - 1], s.Escale[isp]),
+           range(s.Escale[isp] * s.e_array[isp][0], s.Escale[isp] * s.e_array[isp][s.nbin[isp] - 1],
+                 s.Escale[isp]),
            automatic());
     VpCurve(s.e_array[isp].data(), s.fe[isp].data(), &s.nbin[isp], isp);
   }
   for (int isp = 0; isp < n; isp++) {
     window(title[n + isp].c_str(), "E", 650, 350,
-           range(s.Escale[isp] * s.e_array[isp][0],
-                 s.Escale[isp] * s.e_array[isp][s.nbin[isp] - 1], s.Escale[isp]),
+           range(s.Escale[isp] * s.e_array[isp][0], s.Escale[isp] * s.e_array[isp][s.nbin[isp] - 1],
+                 s.Escale[isp]),
            automatic());
     VpCurve(s.e_array[isp].data(), s.feR[isp].data(), &s.nbin[isp], isp);
   }
@@ -148,8 +148,8 @@ void distribution_windows(Sim& s) {
   for (int isp = 0; isp < n; isp++)
     for (int w = 0; w < s.NDP; w++) {
       window(title[3 * n + isp].c_str(), "v", 650, 350,
-             range(s.vscale * s.vx_min[isp],
-                   s.vscale * s.fvx_array[isp][s.nbin_fvx[isp] - 1], s.vscale),
+             range(s.vscale * s.vx_min[isp], s.vscale * s.fvx_array[isp][s.nbin_fvx[isp] - 1],
+                   s.vscale),
              automatic());
       VpCurve(s.fvx_array[isp].data(), s.f_vpar_show[isp][w].data(), &s.nbin_fvx[isp], isp);
     }

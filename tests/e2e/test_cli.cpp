@@ -55,16 +55,6 @@ TEST_F(Cli, StartUpFailuresPrintTheirMessageAndExitWith1) {
       << r.out;
 }
 
-// Parts of the cycle that are not built yet refuse the run instead of leaving physics out.
-TEST_F(Cli, UnbuiltFeaturesStopTheRunWithAMessage) {
-  write("unbuilt.inp", make_deck({{7, "0 1 0 0 20 0 0"}}));
-  Result r = run("unbuilt.inp");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("START: the live display (dwindow = 1) is not available in this build yet"),
-            std::string::npos)
-      << r.out;
-}
-
 // Electrons and protons colliding among themselves and with each other run to the end.
 TEST_F(Cli, CoulombCollisionsRun) {
   write("coulomb.inp", make_deck({{12, "2 1e16 1.0 1"}}));

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "../xvfb.h"
 #include "deck_fixture.h"
 #include "display/display.h"
-#include "../xvfb.h"
 // Xlib last: its macros (None, Status, ...) must not meet the other headers
 #include "display/vanplot/vpdefs.h"
 
@@ -178,15 +178,15 @@ TEST(VanplotIcons, SlotsAndRows) {
   EXPECT_EQ(vp::Icon_Slot_Width(27), 229.5);
   struct Case {
     double w;
-    int ulx, uly;     // before
-    int x, y;         // where the icon goes
+    int ulx, uly;  // before
+    int x, y;      // where the icon goes
     int next_ulx, next_uly;
   };
   const Case cases[] = {
-      {93.5, 2, 984, 2, 984, 95, 984},           // the integer part of 2 + 93.5
+      {93.5, 2, 984, 2, 984, 95, 984},  // the integer part of 2 + 93.5
       {93.5, 95, 984, 95, 984, 188, 984},
-      {85.0, 1195, 984, 1195, 984, 1280, 984},   // ends exactly at the edge: same row
-      {85.0, 1196, 984, 2, 944, 87, 944},        // would pass it: x = 2, 40 pixels higher
+      {85.0, 1195, 984, 1195, 984, 1280, 984},  // ends exactly at the edge: same row
+      {85.0, 1196, 984, 2, 944, 87, 944},       // would pass it: x = 2, 40 pixels higher
       {229.5, 1100, 944, 2, 904, 231, 904},
   };
   for (const Case& c : cases) {
@@ -222,9 +222,9 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(vp::theRunFlag + vp::theStepFlag, 0);
 
   // the named colours of the X colour database
-  const std::vector<std::vector<int>> palette = {
-      {0, 255, 255}, {245, 222, 179}, {0, 255, 0},     {255, 255, 0}, {255, 165, 0},
-      {255, 192, 203}, {173, 216, 230}, {165, 42, 42}, {255, 0, 0}};
+  const std::vector<std::vector<int>> palette = {{0, 255, 255},   {245, 222, 179}, {0, 255, 0},
+                                                 {255, 255, 0},   {255, 165, 0},   {255, 192, 203},
+                                                 {173, 216, 230}, {165, 42, 42},   {255, 0, 0}};
   for (int i = 0; i < 9; i++) EXPECT_EQ(rgb(vp::Color[i]), palette[i]) << vp::theColorNames[i];
   const int gray[11] = {0, 26, 51, 77, 102, 127, 153, 179, 204, 229, 255};
   for (int i = 0; i < 11; i++)
@@ -285,9 +285,9 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(w->state, vp::VP_LOGY | vp::VP_AUTOY | vp::VP_MAPPED);
   EXPECT_EQ(w->label->X_Scale, 2.0f);
   EXPECT_EQ(w->label->Y_Scale, 3.0f);
-  EXPECT_EQ(std::vector<float>({w->label->X_Min, w->label->X_Max, w->label->Y_Min,
-                                w->label->Y_Max}),
-            std::vector<float>({0, 5, -1, 1}));
+  EXPECT_EQ(
+      std::vector<float>({w->label->X_Min, w->label->X_Max, w->label->Y_Min, w->label->Y_Max}),
+      std::vector<float>({0, 5, -1, 1}));
   EXPECT_EQ(w->ps_file_name, "run.ps");
   EXPECT_STREQ(w->plot_title, "Potential(x)");
   EXPECT_EQ(w->width, 400);
@@ -318,7 +318,8 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
     EXPECT_STREQ(button->Label, names[id]);
     EXPECT_EQ(button->id, id);
     EXPECT_EQ(button->state, 0);
-    const int tw = XTextWidth(vp::theFontStruct, names[id], static_cast<int>(std::strlen(names[id])));
+    const int tw =
+        XTextWidth(vp::theFontStruct, names[id], static_cast<int>(std::strlen(names[id])));
     const Geometry g = geometry(button->xwin);
     EXPECT_EQ(std::vector<int>({g.x, g.y, static_cast<int>(g.width), static_cast<int>(g.height),
                                 static_cast<int>(g.border)}),
@@ -382,8 +383,7 @@ TEST(VanplotDisplay, FailuresEndWithTheirMessageAndStatus) {
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nVanplot version 1.0\n");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              std::string("Vanplot: Cannot establish connection to the XServer ") + display +
-                  "\n");
+              std::string("Vanplot: Cannot establish connection to the XServer ") + display + "\n");
   }
 
   OnServer on;
@@ -402,8 +402,9 @@ TEST(VanplotDisplay, FailuresEndWithTheirMessageAndStatus) {
   };
   for (const Case& c : strings) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(vp_status([&] { vp::VpSet2D(c.type, "X", "T(x)", c.state, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0); }),
-              255);
+    EXPECT_EQ(
+        vp_status([&] { vp::VpSet2D(c.type, "X", "T(x)", c.state, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0); }),
+        255);
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
   }
@@ -418,8 +419,10 @@ TEST(VanplotDisplay, FailuresEndWithTheirMessageAndStatus) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Vanplot(VpCurve): no window to attach the data set to\n");
 
-  // the k-th record allocation fails
+  // the k-th record allocation fails; the records handed out before stay listed here, since
+  // the toolkit would end the program at that point and never free them
   static int left;
+  static auto* handed_out = new std::vector<void*>;  // never destroyed: still reachable at exit
   struct Alloc {
     int fail_at;
     bool curve;
@@ -434,7 +437,8 @@ TEST(VanplotDisplay, FailuresEndWithTheirMessageAndStatus) {
   for (const Alloc& c : allocs) {
     left = c.fail_at;
     vp::theAllocator = [](std::size_t size) -> void* {
-      return --left == 0 ? nullptr : ::operator new(size, std::nothrow);
+      if (--left == 0) return nullptr;
+      return handed_out->emplace_back(::operator new(size, std::nothrow));
     };
     ::testing::internal::CaptureStdout();
     const int status = vp_status([&] {
@@ -580,10 +584,11 @@ std::string full_deck(const std::vector<std::pair<std::string, std::string>>& ed
 // The full deck with every condition of the table on: a magnetic field, a circuit capacitor
 // and two species in Coulomb collisions as well.
 std::string every_row_deck() {
-  return full_deck({{"1 0 20 20 40 3 0", "1 1 20 20 40 3 0"},
-                    {"2 32 1e6 2e-11 0.02 1e-4 1.0 0.0 0.0", "2 32 1e6 2e-11 0.02 1e-4 1.0 0.1 0.0"},
-                    {"0.0 0.0 0.0 0.0 0.0 0 V", "0.0 0.0 0.0 1e-9 0.0 0 V"},
-                    {"0 0.0 0.0 0\n", "2 1e16 1.0 1\n"}});
+  return full_deck(
+      {{"1 0 20 20 40 3 0", "1 1 20 20 40 3 0"},
+       {"2 32 1e6 2e-11 0.02 1e-4 1.0 0.0 0.0", "2 32 1e6 2e-11 0.02 1e-4 1.0 0.1 0.0"},
+       {"0.0 0.0 0.0 0.0 0.0 0 V", "0.0 0.0 0.0 1e-9 0.0 0 V"},
+       {"0 0.0 0.0 0\n", "2 1e16 1.0 1\n"}});
 }
 
 }  // namespace
@@ -632,10 +637,12 @@ TEST_F(DiagnosticWindows, EachDeckCreatesTheWindowsItsSwitchesAllow) {
   };
   const Case cases[] = {
       {"no full diagnostics, no field",
-       make_deck({{6, "0 0.0 0.0"}, {7, "0 1 0 0 20 0 0"}}), {1, 2}, 4, 0},
+       make_deck({{6, "0 0.0 0.0"}, {7, "0 1 0 0 20 0 0"}}),
+       {1, 2},
+       4,
+       0},
       {"no full diagnostics", make_deck({{7, "0 1 0 0 20 0 0"}}), span(1, 6), 4, 0},
-      {"full diagnostics, a gas, two windows",
-       full_deck({{"1 0 20 20 40 3 0", shown}}),
+      {"full diagnostics, a gas, two windows", full_deck({{"1 0 20 20 40 3 0", shown}}),
        join({span(1, 15), span(17, 19), span(21, 33), span(35, 46)}), 4, 2},
       {"everything: magnetic field, circuit capacitor, two Coulomb species", every_row_deck(),
        span(1, 48), 4, 2},
@@ -645,8 +652,8 @@ TEST_F(DiagnosticWindows, EachDeckCreatesTheWindowsItsSwitchesAllow) {
                   {"1 1 2 0 0 0", "1 0 2 0 0 0"},
                   {"0 0.0 5e-19 0.0 3e-19", "0 0.0 0.0 0.0 0.0"},
                   {"0 0.0 0.0 0\n", "1 1e16 1.0 1\n"}}),
-       join({span(1, 15), span(17, 19), span(21, 23), span(26, 33), span(35, 39), span(43, 46)}),
-       4, 0},
+       join({span(1, 15), span(17, 19), span(21, 23), span(26, 33), span(35, 39), span(43, 46)}), 4,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -707,8 +714,10 @@ TEST_F(DiagnosticWindows, WindowsPlotTheLiveArrays) {
       {find("T_01(t)"), {{t, s.Teq.data(), &s.hist_hi, 2, 0}}},
       {find("Current(t)"), {{t, s.com_cur_hist.data(), &s.hist_hi, 4, 0}}},
       {find("f(E)_R 3"), {{s.e_array[2].data(), s.feR[2].data(), &s.nbin[2], 2, 0}}},
-      {find("f(E) Mid 2", 0), {{s.e_array[1].data(), s.fe_mid_show[1][0].data(), &s.nbin[1], 1, 0}}},
-      {find("f(E) Mid 2", 1), {{s.e_array[1].data(), s.fe_mid_show[1][1].data(), &s.nbin[1], 1, 0}}},
+      {find("f(E) Mid 2", 0),
+       {{s.e_array[1].data(), s.fe_mid_show[1][0].data(), &s.nbin[1], 1, 0}}},
+      {find("f(E) Mid 2", 1),
+       {{s.e_array[1].data(), s.fe_mid_show[1][1].data(), &s.nbin[1], 1, 0}}},
       {find("f(v) Mid 4", 1),
        {{s.fvx_array[3].data(), s.f_vpar_show[3][1].data(), &s.nbin_fvx[3], 3, 0}}},
       {find("f(theta)"), angles},

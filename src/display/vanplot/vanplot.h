@@ -19,8 +19,8 @@ void VpInit(int argc, char** argv, double* t);
 // "loglin"; State: "open" or "iconic". The ranges are in scaled units; an auto-rescaled axis
 // takes its range from the data. The labels are kept by reference. Returns 1.
 int VpSet2D(const char* PlotType, const char* X_Label, const char* Y_Label, const char* State,
-            int ulx, int uly, float X_Scale, float Y_Scale, int X_Auto_Rescale,
-            int Y_Auto_Rescale, float X_Min, float X_Max, float Y_Min, float Y_Max);
+            int ulx, int uly, float X_Scale, float Y_Scale, int X_Auto_Rescale, int Y_Auto_Rescale,
+            float X_Min, float X_Max, float Y_Min, float Y_Max);
 
 // Attach a data set to the window created last: a polyline (VpCurve) or separate points
 // (VpScat2D) of *npoints values, read anew at every paint. `color` indexes the palette.

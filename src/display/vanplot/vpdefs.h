@@ -18,16 +18,16 @@ namespace vanplot {
 
 // the axes of one plot window; the two labels are kept by reference
 struct label {
-  float Y_Scale = 1;        // factor applied to every y value before plotting
-  float Y_Min = 0;          // lower end of the y axis [scaled units]
-  float Y_Max = 0;          // upper end of the y axis [scaled units]
+  float Y_Scale = 1;              // factor applied to every y value before plotting
+  float Y_Min = 0;                // lower end of the y axis [scaled units]
+  float Y_Max = 0;                // upper end of the y axis [scaled units]
   const char* Y_Label = nullptr;  // the window's title
-  int Y_Auto_Rescale = 1;   // nonzero: the window starts with VP_AUTOY
-  float X_Scale = 1;        // factor applied to every x value
-  float X_Min = 0;          // lower end of the x axis [scaled units]
-  float X_Max = 0;          // upper end of the x axis [scaled units]
+  int Y_Auto_Rescale = 1;         // nonzero: the window starts with VP_AUTOY
+  float X_Scale = 1;              // factor applied to every x value
+  float X_Min = 0;                // lower end of the x axis [scaled units]
+  float X_Max = 0;                // upper end of the x axis [scaled units]
   const char* X_Label = nullptr;  // text under the plot
-  int X_Auto_Rescale = 1;   // nonzero: the window starts with VP_AUTOX
+  int X_Auto_Rescale = 1;         // nonzero: the window starts with VP_AUTOX
 };
 using LabelType = label*;
 
@@ -45,37 +45,37 @@ constexpr int VP_SCATTER = 0x1;
 
 // a push button or display field: an X subwindow of its own
 struct win_button {
-  int state = 0;            // 0 raised (idle), 1 sunken (pressed, selected, display field)
-  int id = 0;               // action number within its menu
+  int state = 0;  // 0 raised (idle), 1 sunken (pressed, selected, display field)
+  int id = 0;     // action number within its menu
   Window xwin = 0;
   GC xwingc = nullptr;
-  char Label[40] = {};      // the text, at most 39 characters
+  char Label[40] = {};  // the text, at most 39 characters
   win_button* next = nullptr;
 };
 using ButtonType = win_button*;
 
 // a plot window
 struct window_struct {
-  int height = 0, width = 0;           // current size [pixels]
+  int height = 0, width = 0;                   // current size [pixels]
   int ulxc = 0, ulyc = 0, lrxc = 0, lryc = 0;  // plot frame corners, set by the painter
-  int state = 0;                       // VP_ flags below
-  DataType data = nullptr;             // data sets, the last attached first
-  LabelType label = nullptr;           // the axes
-  std::string ps_file_name;            // file a PostScript print writes
-  char plot_title[40] = {};            // title of the PostScript page, at most 39 characters
-  ButtonType button_list = nullptr;    // "Crosshair", "Print", "Trace", "Rescale"
-  Window xwin = 0;                     // the top-level X window
-  GC xwingc = nullptr;                 // context of all drawing in the window
-  Pixmap pixmap_buffer = 0;            // off-screen copy of the window, None when absent
+  int state = 0;                               // VP_ flags below
+  DataType data = nullptr;                     // data sets, the last attached first
+  LabelType label = nullptr;                   // the axes
+  std::string ps_file_name;                    // file a PostScript print writes
+  char plot_title[40] = {};          // title of the PostScript page, at most 39 characters
+  ButtonType button_list = nullptr;  // "Crosshair", "Print", "Trace", "Rescale"
+  Window xwin = 0;                   // the top-level X window
+  GC xwingc = nullptr;               // context of all drawing in the window
+  Pixmap pixmap_buffer = 0;          // off-screen copy of the window, None when absent
   void (*paint_function)(window_struct*) = nullptr;
   void (*print_function)() = nullptr;
-  window_struct* next = nullptr;       // next window of theWindowList
+  window_struct* next = nullptr;  // next window of theWindowList
 };
 using WindowType = window_struct*;
 
-constexpr int VP_MAPPED = 0x1;         // open (not iconified): repainted every step
-constexpr int VP_BUFFERED = 0x2;       // the pixmap holds background, frame, labels and ticks
-constexpr int VP_TRACE = 0x4;          // the plot area is not cleared between paints
+constexpr int VP_MAPPED = 0x1;    // open (not iconified): repainted every step
+constexpr int VP_BUFFERED = 0x2;  // the pixmap holds background, frame, labels and ticks
+constexpr int VP_TRACE = 0x4;     // the plot area is not cleared between paints
 constexpr int VP_LOGY = 0x8;
 constexpr int VP_LOGX = 0x10;
 constexpr int VP_AUTOY = 0x20;         // the y range follows the data
@@ -107,14 +107,14 @@ extern XFontStruct* theFontStruct;
 extern int theFontAscent, theFontDescent, theFontHeight;
 extern Cursor theButtonCursor, theCrosshairCursor;
 extern Pixmap theIcon;
-extern int theIconULX, theIconULY;   // where the next icon goes
+extern int theIconULX, theIconULY;  // where the next icon goes
 extern std::string theCodeName, theInputFile, theDumpFile, thePSFile;
-extern char ReqDisp[120];            // empty: the display of DISPLAY
-extern double* theTimeStep;          // the simulation time shown in the control panel
+extern char ReqDisp[120];    // empty: the display of DISPLAY
+extern double* theTimeStep;  // the simulation time shown in the control panel
 extern int theRunFlag, thePrevRunFlag, theStepFlag;
 extern ButtonType theTimeStepButtonPtr;
 extern MenuType theMainMenu;
-extern WindowType theWindowList;     // the plot windows, the last created first
+extern WindowType theWindowList;  // the plot windows, the last created first
 extern WindowType theOpenDialogBoxWindow, theCrosshairedWindow;
 extern DialogBoxType theOpenDialogBox;  // the open dialog, null when none
 extern int theDialogBoxButtonLabelX, theDialogBoxButtonLabelY, theDialogBoxButtonSpacing;

@@ -33,11 +33,10 @@ WindowType theOpenDialogBoxWindow = nullptr, theCrosshairedWindow = nullptr;
 DialogBoxType theOpenDialogBox = nullptr;
 int theDialogBoxButtonLabelX = 0, theDialogBoxButtonLabelY = 0, theDialogBoxButtonSpacing = 0;
 
-const char* const theColorNames[9] = {"cyan",   "wheat", "green",     "yellow", "orange",
-                                      "pink",   "lightblue", "brown", "red"};
-const char* const theGrayShades[11] = {"gray0",  "gray10", "gray20", "gray30",
-                                       "gray40", "gray50", "gray60", "gray70",
-                                       "gray80", "gray90", "gray100"};
+const char* const theColorNames[9] = {"cyan", "wheat",     "green", "yellow", "orange",
+                                      "pink", "lightblue", "brown", "red"};
+const char* const theGrayShades[11] = {"gray0",  "gray10", "gray20", "gray30", "gray40", "gray50",
+                                       "gray60", "gray70", "gray80", "gray90", "gray100"};
 const char* const WindowTextColor = "cyan";
 const char* const DialogBoxTextColor = "pink";
 const char* const BorderColor = "red";

@@ -77,9 +77,14 @@ void release(T* p) {
   ::operator delete(p);
 }
 
+void free_gc(GC gc) {
+  if (gc != nullptr && theDisplay != nullptr) XFreeGC(theDisplay, gc);
+}
+
 void release_buttons(ButtonType b) {
   while (b != nullptr) {
     ButtonType next = b->next;
+    free_gc(b->xwingc);
     release(b);
     b = next;
   }
@@ -149,6 +154,7 @@ void VpClose() {
     }
     if (w->label != nullptr) release(w->label);
     release_buttons(w->button_list);
+    free_gc(w->xwingc);
     release(w);
     w = next;
   }

@@ -16,8 +16,7 @@ void need_window(const char* who) {
   throw VpExit{255};
 }
 
-void attach(float* x_array, float* y_array, int* npoints, int color, int state,
-            const char* who) {
+void attach(float* x_array, float* y_array, int* npoints, int color, int state, const char* who) {
   need_window(who);
   DataType d = SetupDataStruct();
   d->y = y_array;
@@ -37,8 +36,8 @@ void set_hints(Window xwin, const char* name, int STATE, int ulx, int uly) {
   hints.flags = StateHint | IconPixmapHint | IconPositionHint;
   hints.initial_state = STATE == 0 ? NormalState : IconicState;
   hints.icon_pixmap = theIcon;
-  const IconSpot spot = Place_Icon(Icon_Slot_Width(std::strlen(name)), theIconULX, theIconULY,
-                                   theDisplayWidth);
+  const IconSpot spot =
+      Place_Icon(Icon_Slot_Width(std::strlen(name)), theIconULX, theIconULY, theDisplayWidth);
   hints.icon_x = spot.x;
   hints.icon_y = spot.y;
   XSetWMHints(theDisplay, xwin, &hints);
@@ -59,10 +58,11 @@ void create_buttons(WindowType w) {
   int offset = 0;
   for (int id = 0; id < 4; id++) {
     const int tw = XTextWidth(theFontStruct, labels[id], static_cast<int>(std::strlen(labels[id])));
-    ButtonType b = Vp_New_Button(
-        w->xwin, id, labels[id], offset, 0, static_cast<unsigned>(tw + 18),
-        static_cast<unsigned>(theFontHeight + 16), ButtonPressMask | ButtonReleaseMask | ExposureMask,
-        true, "Vanplot(SetupWindow): Not enough memory to allocate a new button\n");
+    ButtonType b =
+        Vp_New_Button(w->xwin, id, labels[id], offset, 0, static_cast<unsigned>(tw + 18),
+                      static_cast<unsigned>(theFontHeight + 16),
+                      ButtonPressMask | ButtonReleaseMask | ExposureMask, true,
+                      "Vanplot(SetupWindow): Not enough memory to allocate a new button\n");
     b->next = w->button_list;
     w->button_list = b;
     offset += tw + 22;
@@ -101,13 +101,19 @@ ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, 
   return b;
 }
 
-LabelType SetupLabelStruct() { return Vp_New<label>("\a"
-                                                    "Vanplot: Not enough memory to "
-                                                    "allocate a new axis record\n"); }
+LabelType SetupLabelStruct() {
+  return Vp_New<label>(
+      "\a"
+      "Vanplot: Not enough memory to "
+      "allocate a new axis record\n");
+}
 
-DataType SetupDataStruct() { return Vp_New<data>("\a"
-                                                 "Vanplot: Not enough memory to "
-                                                 "allocate a new data set\n"); }
+DataType SetupDataStruct() {
+  return Vp_New<data>(
+      "\a"
+      "Vanplot: Not enough memory to "
+      "allocate a new data set\n");
+}
 
 void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_ptr, int STATE,
                  int ulx, int uly) {
@@ -129,8 +135,8 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
   XSetWindowAttributes attrs{};
   attrs.background_pixel = GrayShade[3];
   attrs.border_pixel = theWhitePixel;
-  w->xwin = XCreateWindow(theDisplay, theRootWindow, ulx, uly, 400, 300, 2, theDepth,
-                          InputOutput, CopyFromParent, CWBackPixel | CWBorderPixel, &attrs);
+  w->xwin = XCreateWindow(theDisplay, theRootWindow, ulx, uly, 400, 300, 2, theDepth, InputOutput,
+                          CopyFromParent, CWBackPixel | CWBorderPixel, &attrs);
   set_hints(w->xwin, title, STATE, ulx, uly);
 
   w->xwingc = XCreateGC(theDisplay, w->xwin, 0, nullptr);
@@ -162,20 +168,10 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
 }
 
 int VpSet2D(const char* PlotType, const char* X_Label, const char* Y_Label, const char* State,
-            int ulx, int uly, float X_Scale, float Y_Scale, int X_Auto_Rescale,
-            int Y_Auto_Rescale, float X_Min, float X_Max, float Y_Min, float Y_Max) {
-  LabelType l = SetupLabelStruct();
-  l->Y_Label = Y_Label;
-  l->Y_Min = Y_Min;
-  l->Y_Max = Y_Max;
-  l->Y_Scale = Y_Scale;
-  l->Y_Auto_Rescale = Y_Auto_Rescale;
-  l->X_Label = X_Label;
-  l->X_Min = X_Min;
-  l->X_Max = X_Max;
-  l->X_Scale = X_Scale;
-  l->X_Auto_Rescale = X_Auto_Rescale;
-
+            int ulx, int uly, float X_Scale, float Y_Scale, int X_Auto_Rescale, int Y_Auto_Rescale,
+            float X_Min, float X_Max, float Y_Min, float Y_Max) {
+  // the strings are checked before the axis record is made, so that a refused window leaves
+  // nothing behind
   static const char* const types[4] = {"linlin", "linlog", "loglog", "loglin"};
   int PLOTTYPE = -1;
   for (int i = 0; i < 4; i++)
@@ -191,6 +187,18 @@ int VpSet2D(const char* PlotType, const char* X_Label, const char* Y_Label, cons
     std::printf("Unrecognized state string '%s' for Window '%s'.\n", State, Y_Label);
     throw VpExit{255};
   }
+
+  LabelType l = SetupLabelStruct();
+  l->Y_Label = Y_Label;
+  l->Y_Min = Y_Min;
+  l->Y_Max = Y_Max;
+  l->Y_Scale = Y_Scale;
+  l->Y_Auto_Rescale = Y_Auto_Rescale;
+  l->X_Label = X_Label;
+  l->X_Min = X_Min;
+  l->X_Max = X_Max;
+  l->X_Scale = X_Scale;
+  l->X_Auto_Rescale = X_Auto_Rescale;
   SetupWindow(0, PLOTTYPE, l, nullptr, STATE, ulx, uly);
   return 1;
 }
