@@ -136,7 +136,7 @@ extern const std::array<unsigned char, 512> vanplot_bits;  // the 64x64 icon, XB
 
 // ---- internal procedures ----
 
-// The default input, save and PostScript names from the command line (VpInit's step 2).
+// The default input, save and PostScript names from the command line.
 void Derive_File_Names(int argc, char** argv);
 
 // Icon placement. The slot of a plot window titled with n characters is 85 pixels wide, or
@@ -162,7 +162,8 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
                  int ulx, int uly);
 void Init_Main_Menu();
 
-// A plot window's and the control panel's painting (the event loop calls them).
+// A plot window's painting and its PostScript print (the event loop and the print dialog
+// call them).
 void Paint_Window(WindowType theWindow);
 void PostScriptOpenWindow();
 
