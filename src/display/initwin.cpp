@@ -123,20 +123,16 @@ void full_windows(Sim& s) {
 void distribution_windows(Sim& s) {
   const int n = s.nsp;
   const std::vector<std::string>& title = s.display.titles;
-  for (int isp = 0; isp < n; isp++) {
-    window(title[isp].c_str(), "E", 650, 350,
-           range(s.Escale[isp] * s.e_array[isp][0], s.Escale[isp] * s.e_array[isp][s.nbin[isp] - 1],
-                 s.Escale[isp]),
-           automatic());
-    VpCurve(s.e_array[isp].data(), s.fe[isp].data(), &s.nbin[isp], isp);
-  }
-  for (int isp = 0; isp < n; isp++) {
-    window(title[n + isp].c_str(), "E", 650, 350,
-           range(s.Escale[isp] * s.e_array[isp][0], s.Escale[isp] * s.e_array[isp][s.nbin[isp] - 1],
-                 s.Escale[isp]),
-           automatic());
-    VpCurve(s.e_array[isp].data(), s.feR[isp].data(), &s.nbin[isp], isp);
-  }
+  // left wall, then right wall
+  fmat* wall[2] = {&s.fe, &s.feR};
+  for (int side = 0; side < 2; side++)
+    for (int isp = 0; isp < n; isp++) {
+      window(title[side * n + isp].c_str(), "E", 650, 350,
+             range(s.Escale[isp] * s.e_array[isp][0],
+                   s.Escale[isp] * s.e_array[isp][s.nbin[isp] - 1], s.Escale[isp]),
+             automatic());
+      VpCurve(s.e_array[isp].data(), (*wall[side])[isp].data(), &s.nbin[isp], isp);
+    }
   for (int isp = 0; isp < n; isp++)
     for (int w = 0; w < s.NDP; w++) {
       window(title[2 * n + isp].c_str(), "E", 650, 350,

@@ -149,6 +149,12 @@ struct IconSpot {
 double Icon_Slot_Width(std::size_t n);
 IconSpot Place_Icon(double w, int& ulx, int& uly, int screen_width);
 
+// A top-level window of the toolkit (border 2, border pixel white) with its window-manager
+// hints: initial state, the icon and where it goes, the name, and the position and size the
+// user asked for.
+Window Vp_Top_Level_Window(int x, int y, unsigned width, unsigned height, unsigned long background,
+                           const char* name, int initial_state, IconSpot icon);
+
 // A button: a simple subwindow of `parent` with a one-pixel border, its label (cut to 39
 // characters), its own context in the toolkit's font, the given events and, for a push
 // button, the hand cursor. The caller puts it into its list.

@@ -8,31 +8,12 @@ namespace vanplot {
 
 void Init_Main_Menu() {
   const unsigned height = static_cast<unsigned>(6 * theFontHeight + 114);
-  XSetWindowAttributes attrs{};
-  attrs.background_pixel = theBlackPixel;
-  attrs.border_pixel = theWhitePixel;
-  Window panel = XCreateWindow(theDisplay, theRootWindow, 10, 40, 200, height, 2, theDepth,
-                               InputOutput, CopyFromParent, CWBackPixel | CWBorderPixel, &attrs);
-  theMainMenu.xwin = panel;
-
-  XWMHints hints{};
-  hints.flags = StateHint | IconPixmapHint | IconPositionHint;
-  hints.initial_state = NormalState;
-  hints.icon_pixmap = theIcon;
-  hints.icon_x = theIconULX;
-  hints.icon_y = theIconULY;
-  XSetWMHints(theDisplay, panel, &hints);
   const std::string name = theCodeName + " Control Panel";
-  XStoreName(theDisplay, panel, name.c_str());
+  const Window panel = Vp_Top_Level_Window(10, 40, 200, height, theBlackPixel, name.c_str(),
+                                           NormalState, {theIconULX, theIconULY});
+  theMainMenu.xwin = panel;
   // the panel's icon slot: 90 pixels, or 9 per character of a longer name; no new row
   theIconULX += name.size() <= 10 ? 90 : 9 * static_cast<int>(name.size());
-  XSizeHints size{};
-  size.flags = USPosition | USSize;
-  size.x = 10;
-  size.y = 40;
-  size.width = 200;
-  size.height = static_cast<int>(height);
-  XSetWMNormalHints(theDisplay, panel, &size);
   XSelectInput(theDisplay, panel, ExposureMask | StructureNotifyMask | SubstructureNotifyMask);
 
   static const char* const labels[6] = {nullptr, "Run", "Stop", "Step", "Save", "Quit"};

@@ -29,28 +29,6 @@ void attach(float* x_array, float* y_array, int* npoints, int color, int state, 
   theWindowList->data = d;
 }
 
-// Window-manager hints of a top-level plot window: initial state, icon and its place, name,
-// and the position and size the user asked for.
-void set_hints(Window xwin, const char* name, int STATE, int ulx, int uly) {
-  XWMHints hints{};
-  hints.flags = StateHint | IconPixmapHint | IconPositionHint;
-  hints.initial_state = STATE == 0 ? NormalState : IconicState;
-  hints.icon_pixmap = theIcon;
-  const IconSpot spot =
-      Place_Icon(Icon_Slot_Width(std::strlen(name)), theIconULX, theIconULY, theDisplayWidth);
-  hints.icon_x = spot.x;
-  hints.icon_y = spot.y;
-  XSetWMHints(theDisplay, xwin, &hints);
-  XStoreName(theDisplay, xwin, name);
-  XSizeHints size{};
-  size.flags = USPosition | USSize;
-  size.x = ulx;
-  size.y = uly;
-  size.width = 400;
-  size.height = 300;
-  XSetWMNormalHints(theDisplay, xwin, &size);
-}
-
 // "Rescale", "Trace", "Print", "Crosshair" side by side along the top edge; the list runs
 // from the last to the first.
 void create_buttons(WindowType w) {
@@ -101,26 +79,45 @@ ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, 
   return b;
 }
 
+Window Vp_Top_Level_Window(int x, int y, unsigned width, unsigned height, unsigned long background,
+                           const char* name, int initial_state, IconSpot icon) {
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = background;
+  attrs.border_pixel = theWhitePixel;
+  const Window xwin =
+      XCreateWindow(theDisplay, theRootWindow, x, y, width, height, 2, theDepth, InputOutput,
+                    CopyFromParent, CWBackPixel | CWBorderPixel, &attrs);
+  XWMHints hints{};
+  hints.flags = StateHint | IconPixmapHint | IconPositionHint;
+  hints.initial_state = initial_state;
+  hints.icon_pixmap = theIcon;
+  hints.icon_x = icon.x;
+  hints.icon_y = icon.y;
+  XSetWMHints(theDisplay, xwin, &hints);
+  XStoreName(theDisplay, xwin, name);
+  XSizeHints size{};
+  size.flags = USPosition | USSize;
+  size.x = x;
+  size.y = y;
+  size.width = static_cast<int>(width);
+  size.height = static_cast<int>(height);
+  XSetWMNormalHints(theDisplay, xwin, &size);
+  return xwin;
+}
+
 LabelType SetupLabelStruct() {
-  return Vp_New<label>(
-      "\a"
-      "Vanplot: Not enough memory to "
-      "allocate a new axis record\n");
+  return Vp_New<label>("\aVanplot: Not enough memory to allocate a new axis record\n");
 }
 
 DataType SetupDataStruct() {
-  return Vp_New<data>(
-      "\a"
-      "Vanplot: Not enough memory to "
-      "allocate a new data set\n");
+  return Vp_New<data>("\aVanplot: Not enough memory to allocate a new data set\n");
 }
 
 void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_ptr, int STATE,
                  int ulx, int uly) {
   if (WINTYPE != 0) return;  // plot windows are the only kind
-  WindowType w = Vp_New<window_struct>(
-      "\a"
-      "Vanplot(SetupWindow): Not enough memory to allocate a new window\n");
+  WindowType w =
+      Vp_New<window_struct>("\aVanplot(SetupWindow): Not enough memory to allocate a new window\n");
   w->state = 0;
   w->data = data_ptr;
   w->label = label_ptr;
@@ -132,12 +129,10 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
   const char* title = label_ptr->Y_Label != nullptr ? label_ptr->Y_Label : "";
   Vp_Set_Label(w->plot_title, title);
 
-  XSetWindowAttributes attrs{};
-  attrs.background_pixel = GrayShade[3];
-  attrs.border_pixel = theWhitePixel;
-  w->xwin = XCreateWindow(theDisplay, theRootWindow, ulx, uly, 400, 300, 2, theDepth, InputOutput,
-                          CopyFromParent, CWBackPixel | CWBorderPixel, &attrs);
-  set_hints(w->xwin, title, STATE, ulx, uly);
+  const IconSpot icon =
+      Place_Icon(Icon_Slot_Width(std::strlen(title)), theIconULX, theIconULY, theDisplayWidth);
+  w->xwin = Vp_Top_Level_Window(ulx, uly, 400, 300, GrayShade[3], title,
+                                STATE == 0 ? NormalState : IconicState, icon);
 
   w->xwingc = XCreateGC(theDisplay, w->xwin, 0, nullptr);
   if (w->xwingc == nullptr) {
