@@ -67,7 +67,7 @@ struct window_struct {
   Window xwin = 0;                   // the top-level X window
   GC xwingc = nullptr;               // context of all drawing in the window
   Pixmap pixmap_buffer = 0;          // off-screen copy of the window, None when absent
-  void (*paint_function)(window_struct*) = nullptr;
+  int (*paint_function)(window_struct*) = nullptr;
   void (*print_function)() = nullptr;
   window_struct* next = nullptr;  // next window of theWindowList
 };
@@ -88,7 +88,25 @@ struct MenuType {
   ButtonType button_list = nullptr;
 };
 
-struct dialogbox;  // a dialog box (its definition comes with the dialogs)
+// One line of a dialog box: its name on the left and the button that shows its value.
+struct dialogbox_item {
+  int type = 0;                 // 3 number, 7 text, a VP_ flag: on/off switch of it, 0 button
+  const char* name = nullptr;   // drawn left of the button; null for none
+  void* ptr = nullptr;          // what the item edits, set when the dialog opens
+  ButtonType xbutton = nullptr;  // its Label holds the text being edited; state 1: selected
+};
+using DialogBoxItemType = dialogbox_item*;
+
+// A dialog box; its X window exists only while it is open.
+struct dialogbox {
+  const char* name = nullptr;  // identity and window title
+  char msg[100] = {};          // the line at the top
+  int width = 0;
+  Window xwin = 0;
+  GC xwingc = nullptr;
+  int number = 0;                        // items; the last two are "OK" and "CANCEL"
+  DialogBoxItemType button_list = nullptr;  // the items in display order
+};
 using DialogBoxType = dialogbox*;
 
 // ---- global state; everything starts at zero ----
@@ -117,6 +135,8 @@ extern MenuType theMainMenu;
 extern WindowType theWindowList;  // the plot windows, the last created first
 extern WindowType theOpenDialogBoxWindow, theCrosshairedWindow;
 extern DialogBoxType theOpenDialogBox;  // the open dialog, null when none
+extern MenuType theXYCrosshairWindow;   // the crosshair read-out and its two fields
+extern DialogBoxType theDFDB, thePSDB, theRescaleDB, theMessageDB;  // save, print, rescale, quit
 extern int theDialogBoxButtonLabelX, theDialogBoxButtonLabelY, theDialogBoxButtonSpacing;
 
 // ---- compiled-in look and file names ----
@@ -168,10 +188,39 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
                  int ulx, int uly);
 void Init_Main_Menu();
 
-// A plot window's painting and its PostScript print (the event loop and the print dialog
-// call them).
-void Paint_Window(WindowType theWindow);
+// ---- event loop, menus and buttons ----
+
+// Waits while the run is stopped: handles one event, or every queued one while running.
+void Event_Manager();
+// Takes the next event, waiting for one, and hands it to its window, button or dialog.
+void Process_One_Event();
+// The time field and every open plot window, after a step.
+void Refresh_Screen();
+// Forgets the window of the last Expose handled (the event handler ignores repeats).
+void Vp_Forget_Exposed();
+// The actions of the control panel and of a plot window's buttons.
+void Main_Menu(ButtonType theButton);
+void Local_Window_Menu(WindowType theWindow, ButtonType theButton);
+void ExitMessage(const char* Message);
+void SorryMessage();
+// A bevelled button, raised (state 0) or sunken (state 1), with its label.
+void Paint_Button(ButtonType theButton);
+
+// A plot window's painting (returns 1) and its PostScript print.
+int Paint_Window(WindowType theWindow);
 void PostScriptOpenWindow();
+
+// ---- dialogs and crosshair ----
+void DialogBox(DialogBoxType theDialogBox);
+void RescaleWindow();
+void PostScriptWindow();
+void Paint_DialogBox(DialogBoxType theDialogBox);
+void DialogBox_Menu(DialogBoxType theDialogBox);
+void ReadFromKeyborad(XKeyEvent* theEvent);
+void Init_Crosshair(WindowType theWindow);
+void DestroyCrosshair(WindowType theWindow);
+void UpdateCrosshair(int x, int y);
+void SetCrosshairParameters();
 
 // Heap records of the toolkit. A record that cannot be allocated writes `message` to standard
 // output and ends the program (status 1). `theAllocator` is replaceable so that tests can let

@@ -31,6 +31,8 @@ MenuType theMainMenu;
 WindowType theWindowList = nullptr;
 WindowType theOpenDialogBoxWindow = nullptr, theCrosshairedWindow = nullptr;
 DialogBoxType theOpenDialogBox = nullptr;
+MenuType theXYCrosshairWindow;
+DialogBoxType theDFDB = nullptr, thePSDB = nullptr, theRescaleDB = nullptr, theMessageDB = nullptr;
 int theDialogBoxButtonLabelX = 0, theDialogBoxButtonLabelY = 0, theDialogBoxButtonSpacing = 0;
 
 const char* const theColorNames[9] = {"cyan", "wheat",     "green", "yellow", "orange",

@@ -171,6 +171,8 @@ void VpClose() {
   theTimeStepButtonPtr = nullptr;
   theOpenDialogBox = nullptr;
   theOpenDialogBoxWindow = theCrosshairedWindow = nullptr;
+  theXYCrosshairWindow = MenuType{};
+  Vp_Forget_Exposed();
   theRunFlag = thePrevRunFlag = theStepFlag = 0;
   theIconULX = theIconULY = 0;
   for (unsigned long& c : Color) c = 0;

@@ -1,5 +1,6 @@
-// The control panel: a column of the time display and the Run, Stop, Step, Save and Quit
-// buttons in a top-level window of its own.
+// The control panel (a column of the time display and the Run, Stop, Step, Save and Quit
+// buttons in a top-level window of its own) and the actions of its buttons and of the buttons
+// of the plot windows.
 #include <cstdio>
 
 #include "display/vanplot/vpdefs.h"
@@ -35,6 +36,78 @@ void Init_Main_Menu() {
   }
   XMapSubwindows(theDisplay, panel);
   XMapWindow(theDisplay, panel);
+}
+
+namespace {
+// Run, Stop and Step wait while a dialog box or the crosshair holds the run.
+bool run_control_free() { return theOpenDialogBox == nullptr && theCrosshairedWindow == nullptr; }
+}  // namespace
+
+void Main_Menu(ButtonType theButton) {
+  switch (theButton->id) {
+    case 1:  // Run
+      if (run_control_free()) theRunFlag = 1;
+      break;
+    case 2:  // Stop
+      if (run_control_free()) theRunFlag = 0;
+      break;
+    case 3:  // Step: one step, then stopped again
+      if (run_control_free()) {
+        theRunFlag = 0;
+        theStepFlag = 1;
+      }
+      break;
+    case 4:  // Save
+      if (theOpenDialogBox != nullptr)
+        SorryMessage();
+      else
+        DialogBox(theDFDB);
+      break;
+    case 5:  // Quit
+      if (theOpenDialogBox != nullptr)
+        SorryMessage();
+      else
+        ExitMessage("Do you really want to exit?");
+      break;
+    default:
+      break;
+  }
+}
+
+void Local_Window_Menu(WindowType theWindow, ButtonType theButton) {
+  switch (theButton->id) {
+    case 0:  // Rescale
+      if (theOpenDialogBox != nullptr) {
+        SorryMessage();
+      } else {
+        theOpenDialogBoxWindow = theWindow;
+        RescaleWindow();
+      }
+      break;
+    case 1:  // Trace: seen at the next repaint
+      theWindow->state ^= VP_TRACE;
+      break;
+    case 2:  // Print
+      if (theOpenDialogBox != nullptr) {
+        SorryMessage();
+      } else {
+        theOpenDialogBoxWindow = theWindow;
+        PostScriptWindow();
+      }
+      break;
+    case 3:  // Crosshair, on or off
+      if (theWindow->state & VP_CROSSHAIRED)
+        DestroyCrosshair(theWindow);
+      else
+        Init_Crosshair(theWindow);
+      break;
+    default:
+      break;
+  }
+}
+
+void SorryMessage() {
+  std::printf("DialogBox(): One dialog box is already open. Can't open another one!\n");
 }
 
 }  // namespace vanplot
