@@ -1,0 +1,113 @@
+// A second client of a test's X server, standing in for the user and the window manager:
+// it moves the pointer and presses mouse buttons through the XTest extension, raises and
+// unmaps windows, finds them by name and reads their pixels back.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <string>
+#include <vector>
+
+namespace tesmo::testing {
+
+class XClient {
+ public:
+  explicit XClient(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  ~XClient() {
+    if (d_ != nullptr) XCloseDisplay(d_);
+  }
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  Display* display() const { return d_; }
+  bool has_xtest() const {
+    int event, error, major, minor;
+    return d_ != nullptr && XTestQueryExtension(d_, &event, &error, &major, &minor);
+  }
+
+  // The pointer to the middle of `w`, then a press and a release of mouse button `button`.
+  void click(Window w, unsigned button = 1) {
+    point_at(w);
+    press(button);
+    release(button);
+  }
+  void point_at(Window w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(d_, w, &a);
+    int x, y;
+    Window child;
+    XTranslateCoordinates(d_, w, DefaultRootWindow(d_), a.width / 2, a.height / 2, &x, &y, &child);
+    XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+    XSync(d_, False);
+  }
+  void press(unsigned button) {
+    XTestFakeButtonEvent(d_, button, True, CurrentTime);
+    XSync(d_, False);
+  }
+  void release(unsigned button) {
+    XTestFakeButtonEvent(d_, button, False, CurrentTime);
+    XSync(d_, False);
+  }
+
+  void raise(Window w) {
+    XRaiseWindow(d_, w);
+    XSync(d_, False);
+  }
+  // What a window manager does to iconify a window.
+  void unmap(Window w) {
+    XUnmapWindow(d_, w);
+    XSync(d_, False);
+  }
+
+  // The top-level windows (children of the root) named `name`.
+  std::vector<Window> named(const std::string& name) {
+    std::vector<Window> found;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d_, DefaultRootWindow(d_), &root, &parent, &children, &n)) return found;
+    for (unsigned i = 0; i < n; i++) {
+      char* wm_name = nullptr;
+      if (XFetchName(d_, children[i], &wm_name) && wm_name != nullptr) {
+        if (name == wm_name) found.push_back(children[i]);
+        XFree(wm_name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+  // Every top-level window that has a name.
+  std::vector<Window> top_level() {
+    std::vector<Window> found;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d_, DefaultRootWindow(d_), &root, &parent, &children, &n)) return found;
+    for (unsigned i = 0; i < n; i++) {
+      char* wm_name = nullptr;
+      if (XFetchName(d_, children[i], &wm_name) && wm_name != nullptr) {
+        found.push_back(children[i]);
+        XFree(wm_name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  // The pixels of a rectangle of `w`, row by row.
+  std::vector<unsigned long> pixels(Window w, int x, int y, int width, int height) {
+    std::vector<unsigned long> out;
+    XImage* img = XGetImage(d_, w, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (img == nullptr) return out;
+    for (int j = 0; j < height; j++)
+      for (int i = 0; i < width; i++) out.push_back(XGetPixel(img, i, j));
+    XDestroyImage(img);
+    return out;
+  }
+
+ private:
+  Display* d_;
+};
+
+}  // namespace tesmo::testing
