@@ -53,6 +53,18 @@ void gas_curves(Sim& s, fmat& y) {
   for (int k = s.Nnum - 1; k >= 0; k--) VpCurve(s.x_array.data(), y[k].data(), &s.ng, k);
 }
 
+// The phase-space window plots single-precision copies of the positions. They are made when
+// the window is painted, after the step has moved, removed and injected its particles, so that
+// an iconified window costs the run nothing.
+void single_positions(void* run) {
+  Sim& s = *static_cast<Sim*>(run);
+  for (int isp = 0; isp < s.nsp; isp++) {
+    const double* x = s.x[isp].data();
+    float* xd = s.xd[isp].data();
+    for (int i = 0; i < s.np[isp]; i++) xd[i] = static_cast<float>(x[i]);
+  }
+}
+
 // Rows that always exist, and those of the field solve.
 void basic_windows(Sim& s) {
   float* t = s.t_array.data();
@@ -82,6 +94,7 @@ void full_windows(Sim& s) {
   window("Vx-X Phase Space", "X", 300, 10, range(0, s.length, s.dx),
          range(-s.vxscale, s.vxscale, speed));
   species_points(s, s.xd, s.vx);
+  vanplot::VpRefresh(single_positions, &s);
   window("LHS Flux(t)", "Time", 100, 400, automatic(), automatic());
   species_curves(s, t, s.F_hist, &s.hist_hi);
   window("LHS Energy Flux(t)", "Time", 100, 400, automatic(), automatic());

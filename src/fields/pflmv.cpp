@@ -76,9 +76,8 @@ void accum(Sim& s) {
   const int nc = s.nc;
   float* rho = s.rho.data();
   for (int i = 0; i <= nc; i++) rho[i] = s.rhoback;
-  if (s.slow && s.dwindow)
-    for (int isp = 0; isp < s.nsp; isp++)
-      for (int i = 0; i < s.np[isp]; i++) s.xd[isp][i] = static_cast<float>(s.x[isp][i]);
+  // the float copy of the positions for the phase-space window is made by that window when it
+  // is painted (display/initwin.cpp), not here at every step
   for (int isp = 0; isp < s.nsp; isp++) avq(s, isp, s.qtp);
   for (int isp = 0; isp < s.nsp; isp++) {
     float* sr = s.srho[isp].data();

@@ -1,13 +1,53 @@
 // The display through the real program: without a server, without the font, and the batch run
 // that needs neither.
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "../xvfb.h"
 #include "cli_fixture.h"
+// Xlib last: its macros (None, Status, ...) must not meet the other headers
+#include "../xclient.h"
 
 namespace tesmo::testing {
 
 namespace {
+
+// The program running in the background in `dir`, ended with the test.
+class Running {
+ public:
+  Running(const std::string& dir, const std::string& args) {
+    const std::string cmd = "cd '" + dir + "' && { '" TESMO1_EXE "' " + args +
+                            " > out.txt 2> err.txt & echo $! > pid.txt; }";
+    if (std::system(cmd.c_str()) == 0) pid_ = std::atoi(file_text(dir + "/pid.txt").c_str());
+  }
+  ~Running() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Waits up to ten seconds for `done`.
+template <class F>
+bool eventually(F done) {
+  for (int i = 0; i < 1000; i++) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// The whole screen as a PNG, through xwd and ImageMagick's convert.
+int screenshot(const std::string& display, const std::string& png) {
+  const std::string cmd = "xwd -root -silent -display " + display + " -out '" + png +
+                          ".xwd' && convert '" + png + ".xwd' '" + png + "' && rm '" + png +
+                          ".xwd'";
+  return std::system(cmd.c_str());
+}
 
 // The default deck, full diagnostics off, with the display on.
 std::string displayed_deck() { return make_deck({{7, "0 1 0 0 20 0 0"}}); }
@@ -41,22 +81,72 @@ TEST_F(Cli, ADisplayedRunNeedsAServerAndItsFont) {
       << r.out;
 }
 
-// With a server the windows are created; the event loop is not built yet, so the run ends at
-// its first step with a message instead of running without control.
-TEST_F(Cli, ADisplayedRunOpensItsWindowsAndStopsAtTheUnbuiltEventLoop) {
+// A displayed run of the full diagnostics under Xvfb, driven as a user drives it: every plot
+// window but "Potential(x)" iconified, two presses of Step, a screenshot after each. The run
+// waits before its first step; each step repaints the time field and the open window.
+TEST_F(Cli, ADisplayedRunStepsOnRequestAndRepaintsItsOpenWindow) {
   Xvfb server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server.display().c_str(), 1);
-  write("shown.inp", displayed_deck());
-  Result r = run("shown.inp");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("\nVanplot version 1.0\nVanplot is running on "), std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("Vanplot: the event loop (Run, Stop, Step) is not available in this "
-                       "build yet\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(read("err.txt"), "");
+  std::string deck = file_text(TESMO_SOURCE_DIR "/tests/golden/full/full.inp");
+  const std::string switches = "1 0 20 20 40 3 0";  // slow dwindow datstep ...
+  ASSERT_NE(deck.find(switches), std::string::npos);
+  deck.replace(deck.find(switches), switches.size(), "1 1 20 20 40 3 0");
+  write("full.inp", deck);
+  Running program(dir, "full.inp");
+
+  XClient user(server.display());
+  ASSERT_TRUE(user.has_xtest());
+  const std::string panel_name = std::string(TESMO1_EXE) + " Control Panel";
+  ASSERT_TRUE(eventually([&] { return user.named("Potential(x)").size() == 1; }));
+  const Window panel = user.named(panel_name).at(0), potential = user.named("Potential(x)").at(0);
+  for (Window w : user.top_level())
+    if (w != panel && w != potential) user.unmap(w);
+  user.raise(potential);
+  user.raise(panel);
+
+  // the control panel: its time field on top, then Run, Stop, Step, Save, Quit
+  auto field = [&](int row) {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(user.display(), panel, &root, &parent, &children, &n);
+    std::vector<Window> fields(children, children + n);
+    XFree(children);
+    std::sort(fields.begin(), fields.end(), [&](Window a, Window b) {
+      XWindowAttributes wa, wb;
+      XGetWindowAttributes(user.display(), a, &wa);
+      XGetWindowAttributes(user.display(), b, &wb);
+      return wa.y < wb.y;
+    });
+    return fields.at(row);
+  };
+  const Window time_field = field(0), step = field(3);
+  auto plot_area = [&] { return user.pixels(potential, 60, 60, 320, 180); };
+  auto time_text = [&] { return user.pixels(time_field, 0, 0, 198, 20); };
+
+  // nothing moves before Step
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto plot0 = plot_area(), time0 = time_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(plot_area(), plot0);
+  EXPECT_EQ(time_text(), time0);
+
+  std::vector<std::vector<unsigned long>> plots = {plot0};
+  for (int n = 1; n <= 2; n++) {
+    SCOPED_TRACE(n);
+    user.click(step);
+    EXPECT_TRUE(eventually([&] { return time_text() != time0 && plot_area() != plots.back(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the step's repaint is done
+    plots.push_back(plot_area());
+    const std::string png = dir + "/step" + std::to_string(n) + ".png";
+    EXPECT_EQ(screenshot(server.display(), png), 0);
+    EXPECT_EQ(file_text(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
+  // the curve moved between the two steps
+  EXPECT_NE(plots[2], plots[1]);
+  if (const char* keep = std::getenv("TESMO_SCREENSHOT"))
+    std::filesystem::copy_file(dir + "/step2.png", keep,
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 // A batch run neither needs nor opens a display, and the program links the X library once.

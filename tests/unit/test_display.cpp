@@ -784,6 +784,15 @@ TEST_F(DiagnosticWindows, WindowsPlotTheLiveArrays) {
   EXPECT_STREQ(find("f(theta)")->label->X_Label, "Theta");
   EXPECT_STREQ(find("Vy-Vx Phase Space")->label->X_Label, "Vx");
   EXPECT_STREQ(find("Mag of I(f)")->label->X_Label, "Freq");
+
+  // the phase space plots the positions in single precision, copied when it is painted
+  for (fvec& xd : s.xd) std::fill(xd.begin(), xd.end(), -1.0f);
+  vp::Paint_Window(find("Vx-X Phase Space"));
+  for (int isp = 0; isp < s.nsp; isp++) {
+    ASSERT_GT(s.np[isp], 0);
+    for (int i = 0; i < s.np[isp]; i++)
+      ASSERT_EQ(s.xd[isp][i], static_cast<float>(s.x[isp][i])) << isp << " " << i;
+  }
 }
 
 }  // namespace tesmo::testing

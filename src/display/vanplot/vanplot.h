@@ -27,6 +27,11 @@ int VpSet2D(const char* PlotType, const char* X_Label, const char* Y_Label, cons
 void VpCurve(float* x_array, float* y_array, int* npoints, int color);
 void VpScat2D(float* x_array, float* y_array, int* npoints, int color);
 
+// A function the window created last calls with `arg` before it reads its arrays, for arrays
+// made from the caller's state for this window alone: they then cost nothing while the window
+// is iconified.
+void VpRefresh(void (*refresh)(void*), void* arg);
+
 // Control between time steps: VpEvent before a step (waits while the run is stopped),
 // VpUpdate after it (repaints the open windows and handles the queued events).
 void VpEvent();

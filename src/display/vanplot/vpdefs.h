@@ -69,6 +69,8 @@ struct window_struct {
   Pixmap pixmap_buffer = 0;          // off-screen copy of the window, None when absent
   int (*paint_function)(window_struct*) = nullptr;
   void (*print_function)() = nullptr;
+  void (*refresh)(void*) = nullptr;  // brings the window's own arrays up to date before a paint
+  void* refresh_arg = nullptr;
   window_struct* next = nullptr;  // next window of theWindowList
 };
 using WindowType = window_struct*;

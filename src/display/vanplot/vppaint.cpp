@@ -116,6 +116,7 @@ void draw_data(WindowType w, Pixmap pix, const Frame& a) {
 
 int Paint_Window(WindowType w) {
   if (w->xwingc == nullptr) return 1;  // a window whose context failed is never shown
+  if (w->refresh != nullptr) w->refresh(w->refresh_arg);
   const LabelType l = w->label;
   const bool autox = (w->state & VP_AUTOX) != 0, autoy = (w->state & VP_AUTOY) != 0;
   const bool logx = (w->state & VP_LOGX) != 0, logy = (w->state & VP_LOGY) != 0;

@@ -9,10 +9,10 @@ namespace vanplot {
 
 namespace {
 
-// A fault of the calling program: a data set needs a window to go to.
-void need_window(const char* who) {
+// A fault of the calling program: a data set or a refresh needs a window to go to.
+void need_window(const char* who, const char* what = "the data set") {
   if (theWindowList != nullptr) return;
-  std::printf("Vanplot(%s): no window to attach the data set to\n", who);
+  std::printf("Vanplot(%s): no window to attach %s to\n", who, what);
   throw VpExit{255};
 }
 
@@ -196,6 +196,12 @@ int VpSet2D(const char* PlotType, const char* X_Label, const char* Y_Label, cons
   l->X_Auto_Rescale = X_Auto_Rescale;
   SetupWindow(0, PLOTTYPE, l, nullptr, STATE, ulx, uly);
   return 1;
+}
+
+void VpRefresh(void (*refresh)(void*), void* arg) {
+  need_window("VpRefresh", "the refresh");
+  theWindowList->refresh = refresh;
+  theWindowList->refresh_arg = arg;
 }
 
 void VpCurve(float* x_array, float* y_array, int* npoints, int color) {
