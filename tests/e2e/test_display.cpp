@@ -34,7 +34,8 @@ class Running {
 // Waits up to ten seconds for `done`.
 template <class F>
 bool eventually(F done) {
-  for (int i = 0; i < 1000; i++) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -124,10 +125,15 @@ TEST_F(Cli, ADisplayedRunStepsOnRequestAndRepaintsItsOpenWindow) {
   auto plot_area = [&] { return user.pixels(potential, 60, 60, 320, 180); };
   auto time_text = [&] { return user.pixels(time_field, 0, 0, 198, 20); };
 
-  // nothing moves before Step
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // nothing moves before Step: once the first exposures are painted, the picture stays
+  auto still = [&] {
+    const auto plot = plot_area(), time = time_text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return plot_area() == plot && time_text() == time;
+  };
+  ASSERT_TRUE(eventually(still));
   const auto plot0 = plot_area(), time0 = time_text();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(plot_area(), plot0);
   EXPECT_EQ(time_text(), time0);
 

@@ -375,13 +375,13 @@ TEST_F(Toolkit, RunStopAndStepControlTheSteps) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return done();
   };
-  auto quiet_steps = [&] {  // the count once it has stopped moving
-    int before;
-    do {
-      before = steps;
+  auto quiet_steps = [&] {  // the count once it has stopped moving (-1: it does not stop)
+    for (int tries = 0; tries < 20; tries++) {
+      const int before = steps;
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    } while (steps != before);
-    return before;
+      if (steps == before) return before;
+    }
+    return -1;
   };
   vp::ButtonType run = panel_button("Run"), stop_button = panel_button("Stop"),
                  step = panel_button("Step");
