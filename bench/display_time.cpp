@@ -83,9 +83,10 @@ int main(int argc, char** argv) {
     std::printf("\nstep without the display: %.3f ms\n", 1e3 * t_batch);
     std::printf("step with the display, %d windows iconified: %.3f ms (%+.2f %%)\n", windows,
                 1e3 * t_iconic, 100 * (t_iconic / t_batch - 1));
-    std::printf("display hand-off alone, windows iconified: %.1f us per step (%.2f %% of a step "
-                "without the display)\n",
-                1e6 * t_handoff, 100 * t_handoff / t_batch);
+    std::printf(
+        "display hand-off alone, windows iconified: %.1f us per step (%.2f %% of a step "
+        "without the display)\n",
+        1e6 * t_handoff, 100 * t_handoff / t_batch);
     std::printf("step with the display, %d windows open: %.3f ms (%+.1f %%)\n", windows,
                 1e3 * t_open, 100 * (t_open / t_batch - 1));
     vp::VpClose();

@@ -134,12 +134,14 @@ TEST_F(Toolkit, PaintsFrameLabelsTicksAndCurves) {
   ASSERT_TRUE(w->state & vp::VP_MAPPED);
   ASSERT_TRUE(w->state & vp::VP_BUFFERED);
   ASSERT_NE(w->pixmap_buffer, 0u);
-  EXPECT_EQ(std::vector<float>({w->label->X_Min, w->label->X_Max, w->label->Y_Min, w->label->Y_Max}),
-            std::vector<float>({0, 5, -2, 6}));
+  EXPECT_EQ(
+      std::vector<float>({w->label->X_Min, w->label->X_Max, w->label->Y_Min, w->label->Y_Max}),
+      std::vector<float>({0, 5, -2, 6}));
 
-  const int tw = std::max(XTextWidth(vp::theFontStruct, "6", 1), XTextWidth(vp::theFontStruct, "-2", 2));
-  const vp::Frame f = vp::Frame_Of(400, 300, tw, vp::theFontHeight, vp::theFontAscent,
-                                   vp::theFontDescent);
+  const int tw =
+      std::max(XTextWidth(vp::theFontStruct, "6", 1), XTextWidth(vp::theFontStruct, "-2", 2));
+  const vp::Frame f =
+      vp::Frame_Of(400, 300, tw, vp::theFontHeight, vp::theFontAscent, vp::theFontDescent);
   EXPECT_EQ(std::vector<int>({w->ulxc, w->ulyc, w->lrxc, w->lryc}),
             std::vector<int>({f.x1, f.y1, f.x2, f.y2}));
   EXPECT_EQ(pixel(w->xwin, f.x1, 100), vp::theBorderColor);
@@ -155,8 +157,7 @@ TEST_F(Toolkit, PaintsFrameLabelsTicksAndCurves) {
   const vp::Mapping mx = vp::Linear_Map(1, f.x2 - 1, f.x1 + 1, 0, 5);
   const vp::Mapping my = vp::Linear_Map(1, f.y1 + 1, f.y2 - 1, -2, 6);
   for (int i = 0; i < 5; i++)
-    EXPECT_EQ(pixel(w->xwin, vp::Linear_Pixel(x[i], mx), vp::Linear_Pixel(y[i], my)),
-              vp::Color[2])
+    EXPECT_EQ(pixel(w->xwin, vp::Linear_Pixel(x[i], mx), vp::Linear_Pixel(y[i], my)), vp::Color[2])
         << i;
   EXPECT_EQ(pixel(w->xwin, vp::Linear_Pixel(1, mx), vp::Linear_Pixel(4, my)), vp::Color[4]);
   EXPECT_EQ(pixel(w->xwin, vp::Linear_Pixel(3, mx), vp::Linear_Pixel(-1, my)), vp::Color[4]);
@@ -314,7 +315,8 @@ TEST_F(Toolkit, ButtonsAndTheirActions) {
     std::fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
   };
-  const std::string sorry = "DialogBox(): One dialog box is already open. Can't open another one!\n";
+  const std::string sorry =
+      "DialogBox(): One dialog box is already open. Can't open another one!\n";
   const std::string unbuilt =
       "Vanplot: the dialog boxes (Save, Quit, Rescale, Print) are not available in this build "
       "yet\n";

@@ -62,8 +62,8 @@ TEST(PlotRanges, LogarithmicAxesGoToWholeDecades) {
     float lo, hi, want_lo, want_hi;
   };
   const Case cases[] = {
-      {1e-3f, 100.00001f, 1e-3f, 1000},                                     // the float of 1e-3
-      {std::nextafter(1e-3f, 0.0f), 100, 1e-3f, 100},                      // just below a decade
+      {1e-3f, 100.00001f, 1e-3f, 1000},                // the float of 1e-3
+      {std::nextafter(1e-3f, 0.0f), 100, 1e-3f, 100},  // just below a decade
       {std::nextafter(1e-3f, 1.0f), std::nextafter(100.0f, 0.0f), 1e-3f, 100},  // just above
       {0.05f, 0.7f, 0.01f, 1},
       {1, 1, 1, 1},
@@ -108,12 +108,9 @@ TEST(PlotLabels, ThreeDigitsForYAndTheDefaultForX) {
     float v;
     const char *y, *x;
   };
-  const Case cases[] = {{1234.5f, "1.23E+03", "1234.5"},
-                        {0.000125f, "0.000125", "0.000125"},
-                        {2.5e-7f, "2.5E-07", "2.5e-07"},
-                        {-3, "-3", "-3"},
-                        {1e6f, "1E+06", "1e+06"},
-                        {0.05f, "0.05", "0.05"}};
+  const Case cases[] = {{1234.5f, "1.23E+03", "1234.5"}, {0.000125f, "0.000125", "0.000125"},
+                        {2.5e-7f, "2.5E-07", "2.5e-07"}, {-3, "-3", "-3"},
+                        {1e6f, "1E+06", "1e+06"},        {0.05f, "0.05", "0.05"}};
   for (const Case& c : cases) {
     EXPECT_STREQ(vp::Y_Label_Text(c.v).text, c.y);
     EXPECT_STREQ(vp::X_Label_Text(c.v).text, c.x);
@@ -127,7 +124,7 @@ TEST(PlotMapping, EndsOfTheAxesLandOnTheEndsOfThePlotArea) {
   const vp::Mapping ly = vp::Linear_Map(1, Y1, Y2, -2, 6);
   EXPECT_EQ(vp::Linear_Pixel(6, ly), Y1);
   EXPECT_EQ(vp::Linear_Pixel(-2, ly), Y2);
-  EXPECT_EQ(vp::Linear_Pixel(2, ly), (Y1 + Y2) / 2 + 1);  // 156.5 rounds up
+  EXPECT_EQ(vp::Linear_Pixel(2, ly), (Y1 + Y2) / 2 + 1);       // 156.5 rounds up
   const vp::Mapping lx = vp::Linear_Map(1e3f, X2, X1, 0, 50);  // metres shown in mm
   EXPECT_EQ(vp::Linear_Pixel(0, lx), X1);
   EXPECT_EQ(vp::Linear_Pixel(0.05f, lx), X2);

@@ -92,9 +92,9 @@ struct MenuType {
 
 // One line of a dialog box: its name on the left and the button that shows its value.
 struct dialogbox_item {
-  int type = 0;                 // 3 number, 7 text, a VP_ flag: on/off switch of it, 0 button
-  const char* name = nullptr;   // drawn left of the button; null for none
-  void* ptr = nullptr;          // what the item edits, set when the dialog opens
+  int type = 0;                  // 3 number, 7 text, a VP_ flag: on/off switch of it, 0 button
+  const char* name = nullptr;    // drawn left of the button; null for none
+  void* ptr = nullptr;           // what the item edits, set when the dialog opens
   ButtonType xbutton = nullptr;  // its Label holds the text being edited; state 1: selected
 };
 using DialogBoxItemType = dialogbox_item*;
@@ -106,7 +106,7 @@ struct dialogbox {
   int width = 0;
   Window xwin = 0;
   GC xwingc = nullptr;
-  int number = 0;                        // items; the last two are "OK" and "CANCEL"
+  int number = 0;                           // items; the last two are "OK" and "CANCEL"
   DialogBoxItemType button_list = nullptr;  // the items in display order
 };
 using DialogBoxType = dialogbox*;

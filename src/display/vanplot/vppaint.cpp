@@ -40,8 +40,7 @@ void draw_frame(WindowType w, Pixmap pix) {
   const Label_Text top = Y_Label_Text(l->Y_Max), bottom = Y_Label_Text(l->Y_Min);
   const int w1 = text_width(top.text), w2 = text_width(bottom.text);
   const int m = w1 > w2 ? w1 : w2;
-  const Frame f =
-      Frame_Of(w->width, w->height, m, theFontHeight, theFontAscent, theFontDescent);
+  const Frame f = Frame_Of(w->width, w->height, m, theFontHeight, theFontAscent, theFontDescent);
   // both numbers end at the same x, against the frame
   XSetForeground(theDisplay, gc, theWinTextColor);
   draw_text(pix, gc, m - w1 + 1, theFontAscent + f.y1, top.text);
