@@ -281,9 +281,26 @@ TEST_F(Toolkit, ButtonsAndTheirActions) {
   user->raise(vp::theMainMenu.xwin);
   settle();
 
+  // a button is a bevel lit from the upper left when raised, from the lower right when sunken
+  vp::ButtonType run = panel_button("Run");
+  auto bevel = [&] {
+    XWindowAttributes a;
+    XGetWindowAttributes(vp::theDisplay, run->xwin, &a);
+    const int h = a.height / 2;
+    return std::vector<unsigned long>({pixel(run->xwin, 0, h), pixel(run->xwin, 2, h),
+                                       pixel(run->xwin, a.width - 1, h),
+                                       pixel(run->xwin, a.width - 3, h), pixel(run->xwin, 8, h)});
+  };
+  const unsigned long* g = vp::GrayShade;
+  EXPECT_EQ(bevel(), std::vector<unsigned long>({g[10], g[9], g[1], g[4], g[7]}));
+  run->state = 1;
+  vp::Paint_Button(run);
+  EXPECT_EQ(bevel(), std::vector<unsigned long>({g[2], g[5], g[8], g[5], g[5]}));
+  run->state = 0;
+  vp::Paint_Button(run);
+
   // the button goes down while held; other mouse buttons meanwhile are ignored, and the action
   // runs once, on the release of the first
-  vp::ButtonType run = panel_button("Run");
   user->point_at(run->xwin);
   user->press(1);
   user->press(3);

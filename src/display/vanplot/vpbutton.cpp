@@ -1,7 +1,7 @@
 // Drawing a button: a bevelled rectangle, lit from the upper left when raised and from the
 // lower right when sunken, with its label centred.
+#include <array>
 #include <cstring>
-#include <initializer_list>
 
 #include "display/vanplot/vpdefs.h"
 
@@ -13,10 +13,9 @@ namespace {
 // inner ones, upper-left first.
 void bevel(Window win, GC gc, int w, int h, unsigned long upper, unsigned long upper_mid,
            unsigned long lower, unsigned long lower_mid) {
-  auto line = [&](unsigned long shade, std::initializer_list<XPoint> pts) {
+  auto line = [&](unsigned long shade, std::array<XPoint, 6> pts) {
     XSetForeground(theDisplay, gc, shade);
-    XDrawLines(theDisplay, win, gc, const_cast<XPoint*>(pts.begin()), static_cast<int>(pts.size()),
-               CoordModeOrigin);
+    XDrawLines(theDisplay, win, gc, pts.data(), static_cast<int>(pts.size()), CoordModeOrigin);
   };
   auto P = [](int x, int y) { return XPoint{static_cast<short>(x), static_cast<short>(y)}; };
   line(upper, {P(0, h), P(0, 0), P(w, 0), P(w - 1, 1), P(1, 1), P(1, h - 1)});
