@@ -64,7 +64,7 @@ struct Sim {
   dmat x;                // [nsp][MAXLEN] positions [cells]
   fmat vx, vy, vz;       // [nsp][MAXLEN] velocities [cells/step]
   imat c_omt;            // [nsp][MAXLEN] returns to the wall (wall mode 2)
-  fmat xd;               // [nsp][MAXLEN] float copy of x for plotting
+  fmat xd;               // [nsp][MAXLEN] float copy of x, made when the phase space is painted
   fvec q;                // [nsp] charge: [C] per real particle read, [C/m^2] per super-particle after specpar
   fvec m;                // [nsp] mass [kg]
   fvec qm;               // [nsp] charge-to-mass ratio [C/kg]
