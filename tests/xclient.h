@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::testing {
@@ -64,33 +65,14 @@ class XClient {
   // The top-level windows (children of the root) named `name`.
   std::vector<Window> named(const std::string& name) {
     std::vector<Window> found;
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d_, DefaultRootWindow(d_), &root, &parent, &children, &n)) return found;
-    for (unsigned i = 0; i < n; i++) {
-      char* wm_name = nullptr;
-      if (XFetchName(d_, children[i], &wm_name) && wm_name != nullptr) {
-        if (name == wm_name) found.push_back(children[i]);
-        XFree(wm_name);
-      }
-    }
-    if (children != nullptr) XFree(children);
+    for (const auto& [w, wm_name] : top_level_names())
+      if (wm_name == name) found.push_back(w);
     return found;
   }
   // Every top-level window that has a name.
   std::vector<Window> top_level() {
     std::vector<Window> found;
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d_, DefaultRootWindow(d_), &root, &parent, &children, &n)) return found;
-    for (unsigned i = 0; i < n; i++) {
-      char* wm_name = nullptr;
-      if (XFetchName(d_, children[i], &wm_name) && wm_name != nullptr) {
-        found.push_back(children[i]);
-        XFree(wm_name);
-      }
-    }
-    if (children != nullptr) XFree(children);
+    for (const auto& entry : top_level_names()) found.push_back(entry.first);
     return found;
   }
 
@@ -107,6 +89,22 @@ class XClient {
   }
 
  private:
+  std::vector<std::pair<Window, std::string>> top_level_names() {
+    std::vector<std::pair<Window, std::string>> found;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d_, DefaultRootWindow(d_), &root, &parent, &children, &n)) return found;
+    for (unsigned i = 0; i < n; i++) {
+      char* wm_name = nullptr;
+      if (XFetchName(d_, children[i], &wm_name) && wm_name != nullptr) {
+        found.emplace_back(children[i], wm_name);
+        XFree(wm_name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   Display* d_;
 };
 

@@ -30,6 +30,13 @@ void clip_below_buttons(WindowType w) {
   clip_to(w->xwingc, 0, theFontHeight + 16, w->width, w->height);
 }
 
+// The tick marks of an axis: its inner decades when logarithmic, zero when linear.
+std::vector<int> axis_ticks(bool log, int from, int to, float lo, float hi,
+                            std::optional<int> zero) {
+  if (log) return Decade_Ticks(from, to, lo, hi);
+  return zero ? std::vector<int>{*zero} : std::vector<int>{};
+}
+
 // Background, frame, y labels and y ticks; stores the frame corners.
 void draw_frame(WindowType w, Pixmap pix) {
   const LabelType l = w->label;
@@ -49,13 +56,9 @@ void draw_frame(WindowType w, Pixmap pix) {
   XDrawRectangle(theDisplay, pix, gc, f.x1, f.y1, static_cast<unsigned>(f.x2 - f.x1),
                  static_cast<unsigned>(f.y2 - f.y1));
   XSetForeground(theDisplay, gc, theTickMarkColor);
-  std::vector<int> ticks;
-  if (w->state & VP_LOGY) {
-    ticks = Decade_Ticks(f.y1, f.y2, l->Y_Min, l->Y_Max);
-  } else if (auto zero = Zero_Tick_Y(f.y1, f.y2, l->Y_Min, l->Y_Max)) {
-    ticks.push_back(*zero);
-  }
-  for (int y : ticks) XDrawLine(theDisplay, pix, gc, f.x1 - 3, y, f.x1 - 1, y);
+  for (int y : axis_ticks(w->state & VP_LOGY, f.y1, f.y2, l->Y_Min, l->Y_Max,
+                          Zero_Tick_Y(f.y1, f.y2, l->Y_Min, l->Y_Max)))
+    XDrawLine(theDisplay, pix, gc, f.x1 - 3, y, f.x1 - 1, y);
   w->ulxc = f.x1;
   w->ulyc = f.y1;
   w->lrxc = f.x2;
@@ -67,13 +70,9 @@ void draw_x_axis(WindowType w, Pixmap pix, const Frame& a) {
   const LabelType l = w->label;
   GC gc = w->xwingc;
   XSetForeground(theDisplay, gc, theTickMarkColor);
-  std::vector<int> ticks;
-  if (w->state & VP_LOGX) {
-    ticks = Decade_Ticks(a.x1, a.x2, l->X_Min, l->X_Max);
-  } else if (auto zero = Zero_Tick_X(a.x1, a.x2, l->X_Min, l->X_Max)) {
-    ticks.push_back(*zero);
-  }
-  for (int x : ticks) XDrawLine(theDisplay, pix, gc, x, a.y2 + 3, x, a.y2 + 5);
+  for (int x : axis_ticks(w->state & VP_LOGX, a.x1, a.x2, l->X_Min, l->X_Max,
+                          Zero_Tick_X(a.x1, a.x2, l->X_Min, l->X_Max)))
+    XDrawLine(theDisplay, pix, gc, x, a.y2 + 3, x, a.y2 + 5);
   XSetForeground(theDisplay, gc, GrayShade[3]);
   XFillRectangle(theDisplay, pix, gc, 0, a.y2 + 6, static_cast<unsigned>(a.x2),
                  static_cast<unsigned>(w->height));
