@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "display/vanplot/vanplot.h"
 #include "driver/ardun.h"
+#include "output/output.h"
 
 namespace tesmo {
 
@@ -258,10 +259,14 @@ void make_titles(Sim& s) {
     }
 }
 
+// The Save button of the control panel: the whole state, as a dump between two steps.
+void save_state(const char* file, void* run) { Dump(*static_cast<Sim*>(run), file); }
+
 }  // namespace
 
 void InitWindows(Sim& s, int argc, char** argv) {
   vanplot::VpInit(argc, argv, &s.t);
+  vanplot::VpSave(save_state, &s);
   basic_windows(s);
   if (s.slow == 0) return;
   make_titles(s);

@@ -289,7 +289,7 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
       std::vector<float>({w->label->X_Min, w->label->X_Max, w->label->Y_Min, w->label->Y_Max}),
       std::vector<float>({0, 5, -1, 1}));
   EXPECT_EQ(w->ps_file_name, "run.ps");
-  EXPECT_STREQ(w->plot_title, "Potential(x)");
+  EXPECT_EQ(w->plot_title, "Potential(x)");
   EXPECT_EQ(w->width, 400);
   EXPECT_EQ(w->height, 300);
   EXPECT_EQ(w->pixmap_buffer, 0u);
@@ -336,7 +336,7 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   vp::WindowType w2 = vp::theWindowList;
   EXPECT_EQ(w2->next, w);
   EXPECT_EQ(w2->state, vp::VP_LOGX | vp::VP_AUTOX);
-  EXPECT_EQ(std::string(w2->plot_title), std::string(long_title, 39));
+  EXPECT_EQ(w2->plot_title, std::string(long_title, 39));
   const Asked a2 = asked(w2->xwin);
   EXPECT_EQ(a2.name, long_title);
   EXPECT_EQ(a2.initial_state, IconicState);

@@ -5,7 +5,8 @@
 namespace vanplot {
 
 // How the toolkit ends the program: its message is already written; main leaves with `status`
-// (1 without a display, 255 for a missing font or an unrecognised plot or state string).
+// (0 for a confirmed Quit, 1 without a display, 255 for a missing font or an unrecognised plot
+// or state string).
 struct VpExit {
   int status;
 };
@@ -31,6 +32,10 @@ void VpScat2D(float* x_array, float* y_array, int* npoints, int color);
 // made from the caller's state for this window alone: they then cost nothing while the window
 // is iconified.
 void VpRefresh(void (*refresh)(void*), void* arg);
+
+// What the Save dialog calls, with the file name the user confirmed, to write the state of the
+// run. The run is stopped meanwhile, between two steps.
+void VpSave(void (*save)(const char* file, void* arg), void* arg);
 
 // Control between time steps: VpEvent before a step (waits while the run is stopped),
 // VpUpdate after it (repaints the open windows and handles the queued events).

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -62,13 +63,13 @@ struct window_struct {
   DataType data = nullptr;                     // data sets, the last attached first
   LabelType label = nullptr;                   // the axes
   std::string ps_file_name;                    // file a PostScript print writes
-  char plot_title[40] = {};          // title of the PostScript page, at most 39 characters
+  std::string plot_title;            // title of the PostScript page, at most 39 characters
   ButtonType button_list = nullptr;  // "Crosshair", "Print", "Trace", "Rescale"
   Window xwin = 0;                   // the top-level X window
   GC xwingc = nullptr;               // context of all drawing in the window
   Pixmap pixmap_buffer = 0;          // off-screen copy of the window, None when absent
   int (*paint_function)(window_struct*) = nullptr;
-  void (*print_function)() = nullptr;
+  int (*print_function)() = nullptr;  // prints theOpenDialogBoxWindow
   void (*refresh)(void*) = nullptr;  // brings the window's own arrays up to date before a paint
   void* refresh_arg = nullptr;
   window_struct* next = nullptr;  // next window of theWindowList
@@ -94,7 +95,7 @@ struct MenuType {
 struct dialogbox_item {
   int type = 0;                  // 3 number, 7 text, a VP_ flag: on/off switch of it, 0 button
   const char* name = nullptr;    // drawn left of the button; null for none
-  void* ptr = nullptr;           // what the item edits, set when the dialog opens
+  void* ptr = nullptr;           // what it edits: float, std::string or int of flags
   ButtonType xbutton = nullptr;  // its Label holds the text being edited; state 1: selected
 };
 using DialogBoxItemType = dialogbox_item*;
@@ -172,16 +173,19 @@ double Icon_Slot_Width(std::size_t n);
 IconSpot Place_Icon(double w, int& ulx, int& uly, int screen_width);
 
 // A top-level window of the toolkit (border 2, border pixel white) with its window-manager
-// hints: initial state, the icon and where it goes, the name, and the position and size the
-// user asked for.
+// hints: initial state, the icon and where it goes (null: the window manager's choice), the
+// name, and the position and size the user asked for.
 Window Vp_Top_Level_Window(int x, int y, unsigned width, unsigned height, unsigned long background,
-                           const char* name, int initial_state, IconSpot icon);
+                           const char* name, int initial_state, const IconSpot* icon);
 
-// A button: a simple subwindow of `parent` with a one-pixel border, its label (cut to 39
-// characters), its own context in the toolkit's font, the given events and, for a push
+// A button: a simple subwindow of `parent` with a border of `border` pixels, its label (cut to
+// 39 characters), its own context in the toolkit's font, the given events and, for a push
 // button, the hand cursor. The caller puts it into its list.
 ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, unsigned w,
-                         unsigned h, long events, bool hand, const char* nomem);
+                         unsigned h, long events, bool hand, const char* nomem,
+                         unsigned border = 1);
+// Frees a button record with its context; its window goes with its parent or the display.
+void Vp_Free_Button(ButtonType b);
 void Vp_Set_Label(char (&Label)[40], const char* text);
 
 LabelType SetupLabelStruct();
@@ -208,21 +212,45 @@ void SorryMessage();
 // A bevelled button, raised (state 0) or sunken (state 1), with its label.
 void Paint_Button(ButtonType theButton);
 
-// A plot window's painting (returns 1) and its PostScript print.
+// A plot window's painting (returns 1) and the PostScript print of theOpenDialogBoxWindow
+// (returns 1; the PostScript prolog is written by PSHeader).
 int Paint_Window(WindowType theWindow);
-void PostScriptOpenWindow();
+int PostScriptOpenWindow();
+void PSHeader();
+extern std::FILE* fp;  // the page being written, open only meanwhile
 
 // ---- dialogs and crosshair ----
+
+// Whichever of a dialog and the crosshair comes first holds the run (the flag kept in
+// thePrevRunFlag); the last to go sets it back.
+void Vp_Hold_Run();
+
+// The four dialog definitions; their windows exist only while they are open.
+void Init_DF_DialogBox();
+void Init_PS_DialogBox();
+void Init_Rescale_DialogBox();
+void Init_Message_DialogBox();
+void Release_DialogBoxes();  // the definitions and an open dialog's records, at VpClose
 void DialogBox(DialogBoxType theDialogBox);
 void RescaleWindow();
 void PostScriptWindow();
 void Paint_DialogBox(DialogBoxType theDialogBox);
 void DialogBox_Menu(DialogBoxType theDialogBox);
 void ReadFromKeyborad(XKeyEvent* theEvent);
+void DispatchMessage(DialogBoxType theDialogBox);
+void DestroyDialogBox(DialogBoxType theDialogBox);
+
+// The crosshair read-out and the map from its window's pixels to data values.
 void Init_Crosshair(WindowType theWindow);
 void DestroyCrosshair(WindowType theWindow);
 void UpdateCrosshair(int x, int y);
 void SetCrosshairParameters();
+extern int theCrosshairx1, theCrosshairy1, theCrosshairx2, theCrosshairy2;
+extern float theCrosshairmx, theCrosshairbx, theCrosshairmy, theCrosshairby;
+
+// What Save calls with the file name (set by VpSave).
+extern void (*theSaveFunction)(const char* file, void* arg);
+extern void* theSaveArg;
 
 // Heap records of the toolkit. A record that cannot be allocated writes `message` to standard
 // output and ends the program (status 1). `theAllocator` is replaceable so that tests can let

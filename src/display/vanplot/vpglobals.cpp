@@ -34,6 +34,10 @@ DialogBoxType theOpenDialogBox = nullptr;
 MenuType theXYCrosshairWindow;
 DialogBoxType theDFDB = nullptr, thePSDB = nullptr, theRescaleDB = nullptr, theMessageDB = nullptr;
 int theDialogBoxButtonLabelX = 0, theDialogBoxButtonLabelY = 0, theDialogBoxButtonSpacing = 0;
+int theCrosshairx1 = 0, theCrosshairy1 = 0, theCrosshairx2 = 0, theCrosshairy2 = 0;
+float theCrosshairmx = 0, theCrosshairbx = 0, theCrosshairmy = 0, theCrosshairby = 0;
+void (*theSaveFunction)(const char*, void*) = nullptr;
+void* theSaveArg = nullptr;
 
 const char* const theColorNames[9] = {"cyan", "wheat",     "green", "yellow", "orange",
                                       "pink", "lightblue", "brown", "red"};

@@ -84,8 +84,7 @@ void free_gc(GC gc) {
 void release_buttons(ButtonType b) {
   while (b != nullptr) {
     ButtonType next = b->next;
-    free_gc(b->xwingc);
-    release(b);
+    Vp_Free_Button(b);
     b = next;
   }
 }
@@ -135,6 +134,10 @@ void VpInit(int argc, char** argv, double* t) {
   theIconULY = theDisplayHeight - 40;
   theRunFlag = theStepFlag = 0;  // the run starts stopped
   Init_Main_Menu();
+  Init_DF_DialogBox();
+  Init_PS_DialogBox();
+  Init_Rescale_DialogBox();
+  Init_Message_DialogBox();
   theOpenDialogBox = nullptr;
   theOpenDialogBoxWindow = nullptr;
   theDialogBoxButtonLabelX = 10;
@@ -159,6 +162,8 @@ void VpClose() {
     w = next;
   }
   release_buttons(theMainMenu.button_list);
+  release_buttons(theXYCrosshairWindow.button_list);
+  Release_DialogBoxes();
   if (theDisplay != nullptr) {
     if (theFontStruct != nullptr) XFreeFont(theDisplay, theFontStruct);
     XCloseDisplay(theDisplay);  // the server frees the windows, contexts and pixmaps
@@ -172,6 +177,8 @@ void VpClose() {
   theOpenDialogBox = nullptr;
   theOpenDialogBoxWindow = theCrosshairedWindow = nullptr;
   theXYCrosshairWindow = MenuType{};
+  theSaveFunction = nullptr;
+  theSaveArg = nullptr;
   Vp_Forget_Exposed();
   theRunFlag = thePrevRunFlag = theStepFlag = 0;
   theIconULX = theIconULY = 0;

@@ -10,8 +10,9 @@ namespace vanplot {
 void Init_Main_Menu() {
   const unsigned height = static_cast<unsigned>(6 * theFontHeight + 114);
   const std::string name = theCodeName + " Control Panel";
-  const Window panel = Vp_Top_Level_Window(10, 40, 200, height, theBlackPixel, name.c_str(),
-                                           NormalState, {theIconULX, theIconULY});
+  const IconSpot icon{theIconULX, theIconULY};
+  const Window panel =
+      Vp_Top_Level_Window(10, 40, 200, height, theBlackPixel, name.c_str(), NormalState, &icon);
   theMainMenu.xwin = panel;
   // the panel's icon slot: 90 pixels, or 9 per character of a longer name; no new row
   theIconULX += name.size() <= 10 ? 90 : 9 * static_cast<int>(name.size());

@@ -66,12 +66,13 @@ void Vp_Set_Label(char (&Label)[40], const char* text) {
 }
 
 ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, unsigned w,
-                         unsigned h, long events, bool hand, const char* nomem) {
+                         unsigned h, long events, bool hand, const char* nomem, unsigned border) {
   ButtonType b = Vp_New<win_button>(nomem);
   b->state = 0;
   b->id = id;
   Vp_Set_Label(b->Label, text);
-  b->xwin = XCreateSimpleWindow(theDisplay, parent, x, y, w, h, 1, GrayShade[5], theBlackPixel);
+  b->xwin =
+      XCreateSimpleWindow(theDisplay, parent, x, y, w, h, border, GrayShade[5], theBlackPixel);
   XSelectInput(theDisplay, b->xwin, events);
   if (hand) XDefineCursor(theDisplay, b->xwin, theButtonCursor);
   b->xwingc = XCreateGC(theDisplay, b->xwin, 0, nullptr);
@@ -79,8 +80,14 @@ ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, 
   return b;
 }
 
+void Vp_Free_Button(ButtonType b) {
+  if (b->xwingc != nullptr && theDisplay != nullptr) XFreeGC(theDisplay, b->xwingc);
+  b->~win_button();
+  ::operator delete(b);
+}
+
 Window Vp_Top_Level_Window(int x, int y, unsigned width, unsigned height, unsigned long background,
-                           const char* name, int initial_state, IconSpot icon) {
+                           const char* name, int initial_state, const IconSpot* icon) {
   XSetWindowAttributes attrs{};
   attrs.background_pixel = background;
   attrs.border_pixel = theWhitePixel;
@@ -88,11 +95,14 @@ Window Vp_Top_Level_Window(int x, int y, unsigned width, unsigned height, unsign
       XCreateWindow(theDisplay, theRootWindow, x, y, width, height, 2, theDepth, InputOutput,
                     CopyFromParent, CWBackPixel | CWBorderPixel, &attrs);
   XWMHints hints{};
-  hints.flags = StateHint | IconPixmapHint | IconPositionHint;
+  hints.flags = StateHint | IconPixmapHint;
   hints.initial_state = initial_state;
   hints.icon_pixmap = theIcon;
-  hints.icon_x = icon.x;
-  hints.icon_y = icon.y;
+  if (icon != nullptr) {
+    hints.flags |= IconPositionHint;
+    hints.icon_x = icon->x;
+    hints.icon_y = icon->y;
+  }
   XSetWMHints(theDisplay, xwin, &hints);
   XStoreName(theDisplay, xwin, name);
   XSizeHints size{};
@@ -127,12 +137,12 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
   w->width = 400;
   w->height = 300;
   const char* title = label_ptr->Y_Label != nullptr ? label_ptr->Y_Label : "";
-  Vp_Set_Label(w->plot_title, title);
+  w->plot_title = std::string(title).substr(0, 39);
 
   const IconSpot icon =
       Place_Icon(Icon_Slot_Width(std::strlen(title)), theIconULX, theIconULY, theDisplayWidth);
   w->xwin = Vp_Top_Level_Window(ulx, uly, 400, 300, GrayShade[3], title,
-                                STATE == 0 ? NormalState : IconicState, icon);
+                                STATE == 0 ? NormalState : IconicState, &icon);
 
   w->xwingc = XCreateGC(theDisplay, w->xwin, 0, nullptr);
   if (w->xwingc == nullptr) {
@@ -196,6 +206,11 @@ int VpSet2D(const char* PlotType, const char* X_Label, const char* Y_Label, cons
   l->X_Auto_Rescale = X_Auto_Rescale;
   SetupWindow(0, PLOTTYPE, l, nullptr, STATE, ulx, uly);
   return 1;
+}
+
+void VpSave(void (*save)(const char* file, void* arg), void* arg) {
+  theSaveFunction = save;
+  theSaveArg = arg;
 }
 
 void VpRefresh(void (*refresh)(void*), void* arg) {
