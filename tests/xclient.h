@@ -1,11 +1,13 @@
 // A second client of a test's X server, standing in for the user and the window manager:
-// it moves the pointer and presses mouse buttons through the XTest extension, raises and
-// unmaps windows, finds them by name and reads their pixels back.
+// it moves the pointer, presses mouse buttons and strikes keys through the XTest extension,
+// raises and unmaps windows, finds them by name and reads their pixels back.
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <string>
 #include <utility>
@@ -37,11 +39,40 @@ class XClient {
   void point_at(Window w) {
     XWindowAttributes a;
     XGetWindowAttributes(d_, w, &a);
-    int x, y;
+    point_at(w, a.width / 2, a.height / 2);
+  }
+  // The pointer to pixel (x, y) of `w`.
+  void point_at(Window w, int x, int y) {
+    int rx, ry;
     Window child;
-    XTranslateCoordinates(d_, w, DefaultRootWindow(d_), a.width / 2, a.height / 2, &x, &y, &child);
-    XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+    XTranslateCoordinates(d_, w, DefaultRootWindow(d_), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d_, -1, rx, ry, CurrentTime);
     XSync(d_, False);
+  }
+  void click_at(Window w, int x, int y) {
+    point_at(w, x, y);
+    press(1);
+    release(1);
+  }
+  // Keys struck on the keyboard: a printable character each, or a key symbol's name between
+  // angle brackets ("<BackSpace>", "<Return>"); Shift goes down where the keymap needs it.
+  void type(const std::string& keys) {
+    for (std::size_t i = 0; i < keys.size(); i++) {
+      KeySym sym = static_cast<unsigned char>(keys[i]);
+      if (keys[i] == '<' && keys.find('>', i) != std::string::npos) {
+        const std::size_t end = keys.find('>', i);
+        sym = XStringToKeysym(keys.substr(i + 1, end - i - 1).c_str());
+        i = end;
+      }
+      const KeyCode code = XKeysymToKeycode(d_, sym);
+      const bool shift = XkbKeycodeToKeysym(d_, code, 0, 0) != sym;
+      const KeyCode shift_code = XKeysymToKeycode(d_, XK_Shift_L);
+      if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
+      XTestFakeKeyEvent(d_, code, True, CurrentTime);
+      XTestFakeKeyEvent(d_, code, False, CurrentTime);
+      if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
+      XSync(d_, False);
+    }
   }
   void press(unsigned button) {
     XTestFakeButtonEvent(d_, button, True, CurrentTime);

@@ -14,113 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "../xclient.h"
-#include "../xvfb.h"
 #include "display/vanplot/vpaxes.h"
-#include "display/vanplot/vpdefs.h"
+#include "toolkit_fixture.h"
 
 namespace tesmo::testing {
 
 namespace vp = vanplot;
-
-namespace {
-
-char* arg(const char* text) { return const_cast<char*>(text); }
-
-// The toolkit started on a server of its own, with a second client for the user's hand.
-class Toolkit : public ::testing::Test {
- protected:
-  Xvfb server;
-  std::unique_ptr<XClient> user;
-  double t = 0;
-
-  void SetUp() override {
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    char* argv[] = {arg("tesmo1"), arg("run.inp")};
-    ::testing::internal::CaptureStdout();
-    vp::VpInit(2, argv, &t);
-    std::fflush(stdout);
-    ::testing::internal::GetCapturedStdout();
-    user = std::make_unique<XClient>(server.display());
-    ASSERT_TRUE(user->has_xtest());
-  }
-  void TearDown() override {
-    user.reset();
-    vp::VpClose();
-  }
-
-  // Handles everything the server has sent so far.
-  static void settle() {
-    XSync(vp::theDisplay, False);
-    while (XPending(vp::theDisplay) > 0) vp::Process_One_Event();
-  }
-  // An event that is neither an exposure nor input: it makes the handler forget the last
-  // exposed window.
-  static void send_other(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.format = 8;
-    XSendEvent(vp::theDisplay, w, False, 0, &e);
-  }
-  static void send_expose(Window w) {
-    XEvent e{};
-    e.xexpose.type = Expose;
-    e.xexpose.window = w;
-    e.xexpose.width = e.xexpose.height = 10;
-    XSendEvent(vp::theDisplay, w, False, ExposureMask, &e);
-  }
-
-  static vp::ButtonType panel_button(const char* label) {
-    for (vp::ButtonType b = vp::theMainMenu.button_list; b != nullptr; b = b->next)
-      if (std::strcmp(b->Label, label) == 0) return b;
-    return nullptr;
-  }
-  static vp::ButtonType window_button(vp::WindowType w, int id) {
-    for (vp::ButtonType b = w->button_list; b != nullptr; b = b->next)
-      if (b->id == id) return b;
-    return nullptr;
-  }
-  // A click on a button as the user makes it, and its handling.
-  void click(vp::ButtonType b) {
-    user->click(b->xwin);
-    settle();
-  }
-
-  // The colour of one pixel of a window as the server shows it.
-  static unsigned long pixel(Window w, int x, int y) {
-    XImage* img = XGetImage(vp::theDisplay, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    const unsigned long p = XGetPixel(img, 0, 0);
-    XDestroyImage(img);
-    return p;
-  }
-  // The rows of a column of the plot area that show colour `c`.
-  static std::vector<int> rows_with(vp::WindowType w, int x, unsigned long c) {
-    std::vector<int> rows;
-    for (int y = w->ulyc + 1; y < w->lryc; y++)
-      if (pixel(w->xwin, x, y) == c) rows.push_back(y);
-    return rows;
-  }
-};
-
-// An open window of one curve, away from the control panel.
-struct Plot {
-  float x[11], y[11];
-  int n = 11;
-  vp::WindowType w;
-  Plot(int autoscale, const char* type = "linlin") {
-    for (int i = 0; i < 11; i++) x[i] = y[i] = static_cast<float>(i);
-    vp::VpSet2D(type, "X", "Line(x)", "open", 400, 300, 1, 1, autoscale, autoscale, 0, 10, 0, 10);
-    vp::VpCurve(x, y, &n, 4);
-    w = vp::theWindowList;
-  }
-  void reverse() {
-    for (int i = 0; i < 11; i++) y[i] = static_cast<float>(10 - i);
-  }
-};
-
-}  // namespace
 
 // The frame, labels, tick mark and curve where the plot arithmetic puts them.
 TEST_F(Toolkit, PaintsFrameLabelsTicksAndCurves) {
@@ -334,9 +233,6 @@ TEST_F(Toolkit, ButtonsAndTheirActions) {
   };
   const std::string sorry =
       "DialogBox(): One dialog box is already open. Can't open another one!\n";
-  const std::string unbuilt =
-      "Vanplot: the dialog boxes (Save, Quit, Rescale, Print) are not available in this build "
-      "yet\n";
 
   // an open dialog: Run, Stop and Step are ignored without a word, a second dialog is refused
   vp::dialogbox dialog;
@@ -355,20 +251,14 @@ TEST_F(Toolkit, ButtonsAndTheirActions) {
   for (int id : {0, 2}) EXPECT_EQ(output_of(window_button(p.w, id)), sorry) << id;
   vp::theOpenDialogBox = nullptr;
 
-  // the crosshair on a window holds Run too; Save and Quit still open their dialogs
+  // the crosshair on a window holds Run too; Save still opens its dialog
   vp::theCrosshairedWindow = p.w;
   EXPECT_EQ(output_of(panel_button("Run")), "");
   EXPECT_EQ(vp::theRunFlag, 0);
-  EXPECT_EQ(output_of(panel_button("Save")), unbuilt);
+  EXPECT_EQ(output_of(panel_button("Save")), "");
+  EXPECT_EQ(vp::theOpenDialogBox, vp::theDFDB);
+  vp::DestroyDialogBox(vp::theDFDB);
   vp::theCrosshairedWindow = nullptr;
-
-  // the dialogs are not built yet: they say so, and no dialog is left working on the window
-  for (int id : {0, 2}) {
-    EXPECT_EQ(output_of(window_button(p.w, id)), unbuilt) << id;
-    EXPECT_EQ(vp::theOpenDialogBoxWindow, nullptr);
-  }
-  EXPECT_EQ(output_of(window_button(p.w, 3)),
-            "Vanplot: the crosshair read-out is not available in this build yet\n");
 }
 
 // Run control between steps, with the steps run by a second thread as the driver runs them:
