@@ -1,6 +1,9 @@
 // The display through the real program: without a server, without the font, and the batch run
 // that needs neither.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,16 +18,43 @@ namespace tesmo::testing {
 
 namespace {
 
-// The program running in the background in `dir`, ended with the test.
+// The program running in the background in `dir` with its output in out.txt and err.txt,
+// ended with the test unless it ends by itself.
 class Running {
  public:
-  Running(const std::string& dir, const std::string& args) {
-    const std::string cmd = "cd '" + dir + "' && { '" TESMO1_EXE "' " + args +
-                            " > out.txt 2> err.txt & echo $! > pid.txt; }";
-    if (std::system(cmd.c_str()) == 0) pid_ = std::atoi(file_text(dir + "/pid.txt").c_str());
+  Running(const std::string& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), TESMO1_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open((dir + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(dir.c_str()) != 0 || out < 0 || err < 0) _exit(127);
+      dup2(out, 1);
+      dup2(err, 2);
+      execv(TESMO1_EXE, argv.data());
+      _exit(127);
+    }
   }
   ~Running() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status, once the program has ended by itself within `ms` milliseconds; -1 if not.
+  int status(int ms = 10000) {
+    int st = 0;
+    for (int i = 0; i < ms / 10 && pid_ > 0; i++) {
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
   }
 
  private:
@@ -48,6 +78,32 @@ int screenshot(const std::string& display, const std::string& png) {
                           ".xwd' && convert '" + png + ".xwd' '" + png + "' && rm '" + png +
                           ".xwd'";
   return std::system(cmd.c_str());
+}
+
+// The subwindows of `w` from top to bottom: the fields of the control panel, the items of a
+// dialog box.
+std::vector<Window> rows_of(XClient& user, Window w) {
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(user.display(), w, &root, &parent, &children, &n);
+  std::vector<Window> rows(children, children + n);
+  if (children != nullptr) XFree(children);
+  auto y = [&](Window c) {
+    XWindowAttributes a;
+    XGetWindowAttributes(user.display(), c, &a);
+    return a.y;
+  };
+  std::sort(rows.begin(), rows.end(), [&](Window a, Window b) { return y(a) < y(b); });
+  return rows;
+}
+
+// Whether `w` and its subwindows are on the screen.
+bool viewable(XClient& user, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(user.display(), w, &a) || a.map_state != IsViewable) return false;
+  for (Window c : rows_of(user, w))
+    if (!XGetWindowAttributes(user.display(), c, &a) || a.map_state != IsViewable) return false;
+  return true;
 }
 
 // The default deck, full diagnostics off, with the display on.
@@ -94,7 +150,7 @@ TEST_F(Cli, ADisplayedRunStepsOnRequestAndRepaintsItsOpenWindow) {
   ASSERT_NE(deck.find(switches), std::string::npos);
   deck.replace(deck.find(switches), switches.size(), "1 1 20 20 40 3 0");
   write("full.inp", deck);
-  Running program(dir, "full.inp");
+  Running program(dir, {"full.inp"});
 
   XClient user(server.display());
   ASSERT_TRUE(user.has_xtest());
@@ -107,21 +163,7 @@ TEST_F(Cli, ADisplayedRunStepsOnRequestAndRepaintsItsOpenWindow) {
   user.raise(panel);
 
   // the control panel: its time field on top, then Run, Stop, Step, Save, Quit
-  auto field = [&](int row) {
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(user.display(), panel, &root, &parent, &children, &n);
-    std::vector<Window> fields(children, children + n);
-    XFree(children);
-    std::sort(fields.begin(), fields.end(), [&](Window a, Window b) {
-      XWindowAttributes wa, wb;
-      XGetWindowAttributes(user.display(), a, &wa);
-      XGetWindowAttributes(user.display(), b, &wb);
-      return wa.y < wb.y;
-    });
-    return fields.at(row);
-  };
-  const Window time_field = field(0), step = field(3);
+  const Window time_field = rows_of(user, panel).at(0), step = rows_of(user, panel).at(3);
   auto plot_area = [&] { return user.pixels(potential, 60, 60, 320, 180); };
   auto time_text = [&] { return user.pixels(time_field, 0, 0, 198, 20); };
 
@@ -153,6 +195,58 @@ TEST_F(Cli, ADisplayedRunStepsOnRequestAndRepaintsItsOpenWindow) {
   if (const char* keep = std::getenv("TESMO_SCREENSHOT"))
     std::filesystem::copy_file(dir + "/step2.png", keep,
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A displayed run saved and ended from its control panel: Save and OK write the state of the
+// run under the deck's name, which a continued run reads back; Quit, CANCEL goes on, and Quit
+// and OK end the program with status 0.
+TEST_F(Cli, ADisplayedRunSavesItsStateAndQuitsOnRequest) {
+  Xvfb server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  write("shown.inp", displayed_deck());
+  Running program(dir, {"shown.inp"});
+
+  XClient user(server.display());
+  ASSERT_TRUE(user.has_xtest());
+  const std::string panel_name = std::string(TESMO1_EXE) + " Control Panel";
+  ASSERT_TRUE(eventually([&] { return user.named(panel_name).size() == 1; }));
+  const Window panel = user.named(panel_name).at(0);
+  ASSERT_TRUE(eventually([&] { return viewable(user, panel); }));
+  for (Window w : user.top_level())
+    if (w != panel) user.unmap(w);
+  user.raise(panel);
+  const std::vector<Window> fields = rows_of(user, panel);
+  ASSERT_EQ(fields.size(), 6u);
+
+  // one step, seen in the time field
+  const auto time0 = user.pixels(fields[0], 0, 0, 198, 20);
+  user.click(fields[3]);
+  ASSERT_TRUE(eventually([&] { return user.pixels(fields[0], 0, 0, 198, 20) != time0; }));
+
+  // a panel button, then the item of the dialog it opens
+  auto answer = [&](int panel_row, const char* dialog, int item) {
+    user.click(fields[panel_row]);
+    EXPECT_TRUE(eventually([&] { return user.named(dialog).size() == 1; })) << dialog;
+    const Window d = user.named(dialog).at(0);
+    EXPECT_TRUE(eventually([&] { return viewable(user, d); })) << dialog;
+    user.click(rows_of(user, d).at(item));
+    EXPECT_TRUE(eventually([&] { return user.named(dialog).empty(); })) << dialog;
+  };
+  answer(4, "Save Dialog Box", 1);
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir + "/shown.dmp"); }));
+  const double t = std::atof(read("shown.dmp").c_str());
+  EXPECT_GT(t, 0);  // the state after the step
+  answer(5, "Message Dialog Box", 1);  // CANCEL
+  EXPECT_EQ(program.status(500), -1);  // still running
+  answer(5, "Message Dialog Box", 0);  // OK
+  EXPECT_EQ(program.status(), 0);
+  EXPECT_EQ(read("err.txt"), "");
+  EXPECT_EQ(read("out.txt").find("Dump:"), std::string::npos) << read("out.txt");
+
+  write("cont.inp", make_deck({{7, "0 0 0 0 3 0 0"}}));
+  Result r = run("cont.inp shown.dmp");
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 // A batch run neither needs nor opens a display, and the program links the X library once.
