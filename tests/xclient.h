@@ -17,7 +17,17 @@ namespace tesmo::testing {
 
 class XClient {
  public:
-  explicit XClient(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  explicit XClient(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    if (d_ == nullptr) return;
+    // the windows of the program under test come and go while this client looks at them
+    static XErrorHandler previous = nullptr;
+    static Display* user = nullptr;
+    user = d_;
+    XErrorHandler old = XSetErrorHandler([](Display* d, XErrorEvent* e) {
+      return d == user ? 0 : previous != nullptr ? previous(d, e) : 0;
+    });
+    if (previous == nullptr) previous = old;
+  }
   ~XClient() {
     if (d_ != nullptr) XCloseDisplay(d_);
   }
