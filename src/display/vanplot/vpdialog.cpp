@@ -124,7 +124,11 @@ void Init_Message_DialogBox() {
 }
 
 void Release_DialogBoxes() {
-  if (theOpenDialogBox != nullptr) release_item_buttons(theOpenDialogBox);
+  if (DialogBoxType d = theOpenDialogBox) {
+    // still open when the program ends: a confirmed Quit
+    release_item_buttons(d);
+    if (d->xwingc != nullptr && theDisplay != nullptr) XFreeGC(theDisplay, d->xwingc);
+  }
   for (Definition& d : theDefinitions) d = Definition{};
   theDFDB = thePSDB = theRescaleDB = theMessageDB = nullptr;
 }
