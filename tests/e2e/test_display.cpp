@@ -197,10 +197,11 @@ TEST_F(Cli, ADisplayedRunStepsOnRequestAndRepaintsItsOpenWindow) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-// A displayed run saved and ended from its control panel: Save and OK write the state of the
-// run under the deck's name, which a continued run reads back; Quit, CANCEL goes on, and Quit
+// A displayed run saved, printed and ended as a user does it: Save and OK write the state of
+// the run under the deck's name, which a continued run reads back; a window's Print and OK
+// write its page under the deck's name, which Ghostscript reads; Quit and CANCEL go on, Quit
 // and OK end the program with status 0.
-TEST_F(Cli, ADisplayedRunSavesItsStateAndQuitsOnRequest) {
+TEST_F(Cli, ADisplayedRunSavesPrintsAndQuitsOnRequest) {
   Xvfb server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server.display().c_str(), 1);
@@ -210,11 +211,12 @@ TEST_F(Cli, ADisplayedRunSavesItsStateAndQuitsOnRequest) {
   XClient user(server.display());
   ASSERT_TRUE(user.has_xtest());
   const std::string panel_name = std::string(TESMO1_EXE) + " Control Panel";
-  ASSERT_TRUE(eventually([&] { return user.named(panel_name).size() == 1; }));
-  const Window panel = user.named(panel_name).at(0);
-  ASSERT_TRUE(eventually([&] { return viewable(user, panel); }));
+  ASSERT_TRUE(eventually([&] { return user.named("Potential(x)").size() == 1; }));
+  const Window panel = user.named(panel_name).at(0), potential = user.named("Potential(x)").at(0);
+  ASSERT_TRUE(eventually([&] { return viewable(user, panel) && viewable(user, potential); }));
   for (Window w : user.top_level())
-    if (w != panel) user.unmap(w);
+    if (w != panel && w != potential) user.unmap(w);
+  user.raise(potential);
   user.raise(panel);
   const std::vector<Window> fields = rows_of(user, panel);
   ASSERT_EQ(fields.size(), 6u);
@@ -224,22 +226,42 @@ TEST_F(Cli, ADisplayedRunSavesItsStateAndQuitsOnRequest) {
   user.click(fields[3]);
   ASSERT_TRUE(eventually([&] { return user.pixels(fields[0], 0, 0, 198, 20) != time0; }));
 
-  // a panel button, then the item of the dialog it opens
-  auto answer = [&](int panel_row, const char* dialog, int item) {
-    user.click(fields[panel_row]);
+  // a button, then the item of the dialog it opens
+  auto answer = [&](Window button, const char* dialog, int item) {
+    user.click(button);
     EXPECT_TRUE(eventually([&] { return user.named(dialog).size() == 1; })) << dialog;
     const Window d = user.named(dialog).at(0);
     EXPECT_TRUE(eventually([&] { return viewable(user, d); })) << dialog;
     user.click(rows_of(user, d).at(item));
     EXPECT_TRUE(eventually([&] { return user.named(dialog).empty(); })) << dialog;
   };
-  answer(4, "Save Dialog Box", 1);
+  answer(fields[4], "Save Dialog Box", 1);
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir + "/shown.dmp"); }));
   const double t = std::atof(read("shown.dmp").c_str());
   EXPECT_GT(t, 0);  // the state after the step
-  answer(5, "Message Dialog Box", 1);  // CANCEL
-  EXPECT_EQ(program.status(500), -1);  // still running
-  answer(5, "Message Dialog Box", 0);  // OK
+
+  // the window's buttons from left to right: Rescale, Trace, Print, Crosshair
+  std::vector<Window> buttons = rows_of(user, potential);
+  ASSERT_EQ(buttons.size(), 4u);
+  std::sort(buttons.begin(), buttons.end(), [&](Window a, Window b) {
+    XWindowAttributes wa, wb;
+    XGetWindowAttributes(user.display(), a, &wa);
+    XGetWindowAttributes(user.display(), b, &wb);
+    return wa.x < wb.x;
+  });
+  answer(buttons[2], "PostScript Dialog Box", 2);
+  ASSERT_TRUE(eventually([&] { return read("shown.ps").find("showpage\n") != std::string::npos; }));
+  EXPECT_NE(read("shown.ps").find("(Potential\\(x\\)) prtstrfrommidlow\n"), std::string::npos);
+  const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + dir +
+                         "/shown.ps' > '" + dir + "/gs.txt' 2>&1";
+  EXPECT_EQ(std::system(gs.c_str()), 0) << read("gs.txt");
+  if (const char* keep = std::getenv("TESMO_PS_PAGE"))
+    std::filesystem::copy_file(dir + "/shown.ps", keep,
+                               std::filesystem::copy_options::overwrite_existing);
+
+  answer(fields[5], "Message Dialog Box", 1);  // CANCEL
+  EXPECT_EQ(program.status(500), -1);          // still running
+  answer(fields[5], "Message Dialog Box", 0);  // OK
   EXPECT_EQ(program.status(), 0);
   EXPECT_EQ(read("err.txt"), "");
   EXPECT_EQ(read("out.txt").find("Dump:"), std::string::npos) << read("out.txt");
