@@ -103,6 +103,30 @@ class XClient {
     XSync(d_, False);
   }
 
+  // What a window manager does when the user closes a window: the close request, if the window
+  // asks for it (false if it does not; a window manager would then end its program).
+  bool close(Window w) {
+    const Atom del = XInternAtom(d_, "WM_DELETE_WINDOW", False);
+    Atom* protocols = nullptr;
+    int n = 0;
+    bool asks = false;
+    if (XGetWMProtocols(d_, w, &protocols, &n)) {
+      for (int i = 0; i < n; i++) asks = asks || protocols[i] == del;
+      XFree(protocols);
+    }
+    if (!asks) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(del);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d_, w, False, NoEventMask, &e);
+    XSync(d_, False);
+    return true;
+  }
+
   // The top-level windows (children of the root) named `name`.
   std::vector<Window> named(const std::string& name) {
     std::vector<Window> found;

@@ -280,4 +280,31 @@ TEST_F(Dialogs, CrosshairReadsTheDataAtAClick) {
   click(window_button(b.w, 3));
 }
 
+// Closed through the window manager: a dialog is cancelled, the read-out turns the crosshair
+// off; the program goes on either way.
+TEST_F(Dialogs, ClosedByTheWindowManager) {
+  Plot p(1);
+  settle();
+  vp::theRunFlag = 1;
+  const vp::label before = *p.w->label;
+  click(window_button(p.w, 0));
+  choose(0);
+  keys("5");
+  ASSERT_TRUE(user->close(vp::theRescaleDB->xwin));
+  settle();
+  EXPECT_EQ(vp::theOpenDialogBox, nullptr);
+  EXPECT_FALSE(shown("Rescale Dialog Box"));
+  EXPECT_EQ(p.w->label->Y_Max, before.Y_Max);
+  EXPECT_EQ(vp::theRunFlag, 1);
+
+  click(window_button(p.w, 3));
+  ASSERT_EQ(vp::theCrosshairedWindow, p.w);
+  ASSERT_TRUE(user->close(vp::theXYCrosshairWindow.xwin));
+  settle();
+  EXPECT_EQ(vp::theCrosshairedWindow, nullptr);
+  EXPECT_FALSE(p.w->state & vp::VP_CROSSHAIRED);
+  EXPECT_FALSE(shown("Crosshair Coordinates"));
+  EXPECT_EQ(vp::theRunFlag, 1);
+}
+
 }  // namespace tesmo::testing

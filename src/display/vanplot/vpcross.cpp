@@ -53,6 +53,7 @@ void Init_Crosshair(WindowType theWindow) {
       Vp_Top_Level_Window(at.x, at.y, 200, static_cast<unsigned>(2 * (theFontHeight + 19)),
                           theBlackPixel, "Crosshair Coordinates", NormalState, nullptr);
   XSelectInput(theDisplay, readout, ExposureMask | StructureNotifyMask | SubstructureNotifyMask);
+  Vp_Ask_For_Close(readout);
   theXYCrosshairWindow.xwin = readout;
   add_field(readout, 0, "X = 0.0");
   add_field(readout, 1, "Y = 0.0");

@@ -221,6 +221,13 @@ extern std::FILE* fp;  // the page being written, open only meanwhile
 
 // ---- dialogs and crosshair ----
 
+// The dialogs and the crosshair read-out ask the window manager to tell them when the user
+// closes them (instead of ending the program): a dialog closed so is cancelled, a closed
+// read-out turns the crosshair off.
+void Vp_Ask_For_Close(Window xwin);
+bool Vp_Is_Close_Request(const XClientMessageEvent& e);
+void Vp_Closed_By_User(Window xwin);
+
 // Whichever of a dialog and the crosshair comes first holds the run (the flag kept in
 // thePrevRunFlag); the last to go sets it back.
 void Vp_Hold_Run();

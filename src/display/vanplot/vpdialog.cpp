@@ -74,6 +74,7 @@ void create_window(DialogBoxType d) {
   XSetBackground(theDisplay, d->xwingc, theBlackPixel);
   XSetFont(theDisplay, d->xwingc, theFont);
   XSelectInput(theDisplay, d->xwin, ExposureMask | StructureNotifyMask | SubstructureNotifyMask);
+  Vp_Ask_For_Close(d->xwin);
 
   const long events =
       KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask;
@@ -88,6 +89,23 @@ void create_window(DialogBoxType d) {
 }
 
 }  // namespace
+
+void Vp_Ask_For_Close(Window xwin) {
+  Atom del = XInternAtom(theDisplay, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(theDisplay, xwin, &del, 1);
+}
+
+bool Vp_Is_Close_Request(const XClientMessageEvent& e) {
+  return e.format == 32 && e.message_type == XInternAtom(theDisplay, "WM_PROTOCOLS", False) &&
+         static_cast<Atom>(e.data.l[0]) == XInternAtom(theDisplay, "WM_DELETE_WINDOW", False);
+}
+
+void Vp_Closed_By_User(Window xwin) {
+  if (theOpenDialogBox != nullptr && xwin == theOpenDialogBox->xwin)
+    DestroyDialogBox(theOpenDialogBox);  // as CANCEL
+  else if (theCrosshairedWindow != nullptr && xwin == theXYCrosshairWindow.xwin)
+    DestroyCrosshair(theCrosshairedWindow);
+}
 
 void Vp_Hold_Run() {
   thePrevRunFlag = theRunFlag;

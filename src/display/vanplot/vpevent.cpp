@@ -169,6 +169,9 @@ void Process_One_Event() {
         free_pixmap(w);
       }
       break;
+    case ClientMessage:
+      if (Vp_Is_Close_Request(e.xclient)) Vp_Closed_By_User(e.xclient.window);
+      break;
     case ConfigureNotify:
       if (WindowType w = plot_window(e.xconfigure.window)) {
         // a real resize redraws everything at the next paint; a move keeps the pixmap
