@@ -3,8 +3,8 @@
 // raises and unmaps windows, finds them by name and reads their pixels back.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

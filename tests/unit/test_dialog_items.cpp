@@ -128,8 +128,7 @@ TEST(DialogItems, NumbersWrittenBack) {
       {"7e", 7.0f, ""},
       {"", 42.0f, ""},
       {"e-", 42.0f, ""},
-      {"1e99", 42.0f,
-       "Vanplot: name: 1e99 is beyond the range of a float; the value stays 42\n"},
+      {"1e99", 42.0f, "Vanplot: name: 1e99 is beyond the range of a float; the value stays 42\n"},
   };
   for (const Case& c : cases) {
     float value = 42;

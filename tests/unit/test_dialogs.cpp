@@ -245,7 +245,7 @@ TEST_F(Dialogs, CrosshairReadsTheDataAtAClick) {
   EXPECT_NEAR(vp::Linear_Pixel(readout(0), mx), 150, 1);
   EXPECT_NEAR(vp::Linear_Pixel(readout(1), my), 120, 1);
   const float vx = readout(0), vy = readout(1);
-  user->click_at(a.w->xwin, a.w->ulxc, 120);  // the frame
+  user->click_at(a.w->xwin, a.w->ulxc, 120);      // the frame
   user->click_at(a.w->xwin, 150, a.w->lryc + 5);  // the x labels
   settle();
   EXPECT_EQ(std::vector<float>({readout(0), readout(1)}), std::vector<float>({vx, vy}));

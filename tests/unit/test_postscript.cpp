@@ -112,8 +112,7 @@ class Page : public ::testing::Test {
   // Ghostscript reads the page without an error.
   void readable() {
     const std::string cmd =
-        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + file + "' > '" + file +
-        ".gs' 2>&1";
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + file + "' > '" + file + ".gs' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(file + ".gs");
     std::stringstream out;
@@ -140,8 +139,7 @@ std::string labels_for(const char* x0, const char* x1, const char* y0, const cha
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    n++;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
   return n;
 }
 
@@ -248,10 +246,10 @@ TEST_F(Page, LogarithmicAxes) {
   window.state = vp::VP_LOGX | vp::VP_LOGY;
   add({1, 10, 1000, 100}, {0.01f, 1, 100, -1});
   const std::string page = print();
-  for (const char* mark : {"108 207 moveto\n112 207 lineto\n680 207 moveto\n684 207 lineto\n",
-                           "108 306 moveto\n", "108 405 moveto\n", "300 504 moveto\n",
-                           "300 500 lineto\n", "300 108 moveto\n", "300 112 lineto\n",
-                           "492 504 moveto\n"})
+  for (const char* mark :
+       {"108 207 moveto\n112 207 lineto\n680 207 moveto\n684 207 lineto\n", "108 306 moveto\n",
+        "108 405 moveto\n", "300 504 moveto\n", "300 500 lineto\n", "300 108 moveto\n",
+        "300 112 lineto\n", "492 504 moveto\n"})
     EXPECT_NE(page.find(mark), std::string::npos) << mark;
   EXPECT_NE(page.find("newpath 108.5 108.5 moveto\n300.5 306.5 lineto\n684.5 504.5 lineto\n"
                       "492.5 -32768 lineto\nstroke\n\n"),

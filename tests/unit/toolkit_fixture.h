@@ -115,5 +115,4 @@ struct Plot {
   }
 };
 
-
 }  // namespace tesmo::testing

@@ -20,10 +20,10 @@ IconSpot readout_place(WindowType w) {
 
 // One display field of the read-out: "X = …" (id 0) above "Y = …" (id 1).
 void add_field(Window readout, int id, const char* text) {
-  ButtonType b = Vp_New_Button(readout, id, text, 0, id * (theFontHeight + 19), 198,
-                               static_cast<unsigned>(theFontHeight + 16),
-                               ButtonPressMask | ButtonReleaseMask | ExposureMask, false,
-                               "Vanplot(Init_Crosshair): Not enough memory to allocate a new button\n");
+  ButtonType b = Vp_New_Button(
+      readout, id, text, 0, id * (theFontHeight + 19), 198,
+      static_cast<unsigned>(theFontHeight + 16), ButtonPressMask | ButtonReleaseMask | ExposureMask,
+      false, "Vanplot(Init_Crosshair): Not enough memory to allocate a new button\n");
   b->state = 1;
   b->next = theXYCrosshairWindow.button_list;
   theXYCrosshairWindow.button_list = b;
@@ -76,8 +76,8 @@ void SetCrosshairParameters() {
   if (w->state & VP_LOGX) {
     const double lo = std::log10(static_cast<double>(l->X_Min));
     const double hi = std::log10(static_cast<double>(l->X_Max));
-    theCrosshairmx = static_cast<float>(std::log10(static_cast<double>(l->X_Max / l->X_Min)) /
-                                        (x2 - x1));
+    theCrosshairmx =
+        static_cast<float>(std::log10(static_cast<double>(l->X_Max / l->X_Min)) / (x2 - x1));
     theCrosshairbx = static_cast<float>((lo * x2 - hi * x1) / (x2 - x1));
   } else {
     theCrosshairmx = (l->X_Max - l->X_Min) / static_cast<float>(x2 - x1);
@@ -87,8 +87,8 @@ void SetCrosshairParameters() {
   if (w->state & VP_LOGY) {
     const double lo = std::log10(static_cast<double>(l->Y_Min));
     const double hi = std::log10(static_cast<double>(l->Y_Max));
-    theCrosshairmy = static_cast<float>(std::log10(static_cast<double>(l->Y_Max / l->Y_Min)) /
-                                        (y1 - y2));
+    theCrosshairmy =
+        static_cast<float>(std::log10(static_cast<double>(l->Y_Max / l->Y_Min)) / (y1 - y2));
     theCrosshairby = static_cast<float>((lo * y1 - hi * y2) / (y1 - y2));
   } else {
     theCrosshairmy = (l->Y_Max - l->Y_Min) / static_cast<float>(y1 - y2);
@@ -101,8 +101,7 @@ void UpdateCrosshair(int x, int y) {
   const WindowType w = theCrosshairedWindow;
   if (w == nullptr) return;
   // the frame and the labels read nothing
-  if (x < theCrosshairx1 || x > theCrosshairx2 || y < theCrosshairy1 || y > theCrosshairy2)
-    return;
+  if (x < theCrosshairx1 || x > theCrosshairx2 || y < theCrosshairy1 || y > theCrosshairy2) return;
   const float vx = value_at(x, theCrosshairmx, theCrosshairbx, w->state & VP_LOGX);
   const float vy = value_at(y, theCrosshairmy, theCrosshairby, w->state & VP_LOGY);
   for (ButtonType b = theXYCrosshairWindow.button_list; b != nullptr; b = b->next) {

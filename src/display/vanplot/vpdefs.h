@@ -70,7 +70,7 @@ struct window_struct {
   Pixmap pixmap_buffer = 0;          // off-screen copy of the window, None when absent
   int (*paint_function)(window_struct*) = nullptr;
   int (*print_function)() = nullptr;  // prints theOpenDialogBoxWindow
-  void (*refresh)(void*) = nullptr;  // brings the window's own arrays up to date before a paint
+  void (*refresh)(void*) = nullptr;   // brings the window's own arrays up to date before a paint
   void* refresh_arg = nullptr;
   window_struct* next = nullptr;  // next window of theWindowList
 };

@@ -60,9 +60,9 @@ void create_window(DialogBoxType d) {
   d->width = lw + 240 > msg_width ? lw + 240 : msg_width;
   const int height = theDialogBoxButtonSpacing * d->number + y0;
 
-  d->xwin = Vp_Top_Level_Window(400, 400, static_cast<unsigned>(d->width),
-                                static_cast<unsigned>(height), GrayShade[3], d->name, NormalState,
-                                nullptr);
+  d->xwin =
+      Vp_Top_Level_Window(400, 400, static_cast<unsigned>(d->width), static_cast<unsigned>(height),
+                          GrayShade[3], d->name, NormalState, nullptr);
   d->xwingc = XCreateGC(theDisplay, d->xwin, 0, nullptr);
   if (d->xwingc == nullptr) {
     std::printf("Vanplot: can't create a GC for the Dialogbox");
@@ -80,10 +80,10 @@ void create_window(DialogBoxType d) {
       KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask;
   for (int i = 0; i < d->number; i++) {
     dialogbox_item& item = d->button_list[i];
-    item.xbutton = Vp_New_Button(d->xwin, i, "", x0, y0 + i * theDialogBoxButtonSpacing, 200,
-                                 static_cast<unsigned>(theFontHeight + 16), events, true,
-                                 "Vanplot(DialogBox): Not enough memory to allocate a new button\n",
-                                 2);
+    item.xbutton =
+        Vp_New_Button(d->xwin, i, "", x0, y0 + i * theDialogBoxButtonSpacing, 200,
+                      static_cast<unsigned>(theFontHeight + 16), events, true,
+                      "Vanplot(DialogBox): Not enough memory to allocate a new button\n", 2);
     Item_Start_Text(item, i, d->number);
   }
 }
@@ -137,9 +137,7 @@ void Init_Rescale_DialogBox() {
                          cancel});
 }
 
-void Init_Message_DialogBox() {
-  theMessageDB = define(3, "Message Dialog Box", "", {ok, cancel});
-}
+void Init_Message_DialogBox() { theMessageDB = define(3, "Message Dialog Box", "", {ok, cancel}); }
 
 void Release_DialogBoxes() {
   if (DialogBoxType d = theOpenDialogBox) {

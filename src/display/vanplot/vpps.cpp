@@ -150,8 +150,8 @@ void scatter(const std::vector<float>& x, const std::vector<float>& y, int k) {
   put("newpath\n");
   for (std::size_t i = 0; i < x.size(); i++)
     if (x[i] >= X1 && x[i] <= X2 && y[i] >= Y1 && y[i] <= Y2)
-      std::fprintf(fp, "%g %g moveto sp%d\n", static_cast<double>(x[i]),
-                   static_cast<double>(y[i]), k % MARKERS);
+      std::fprintf(fp, "%g %g moveto sp%d\n", static_cast<double>(x[i]), static_cast<double>(y[i]),
+                   k % MARKERS);
   put("stroke\n\n");
 }
 
