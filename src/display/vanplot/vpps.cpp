@@ -112,7 +112,7 @@ void clip_path() {
 }
 
 // Value to page coordinate: value * m + b on a linear axis (m holds the axis scale),
-// b + m * log10(value * scale) on a logarithmic one, from `lo` at page `from` to `hi` at `to`.
+// b + m * log10(value * scale) on a logarithmic one.
 struct Map {
   float m, b;
   bool log;
@@ -128,6 +128,7 @@ struct Map {
   }
 };
 
+// The map of an axis whose range lo..hi (scaled units) spans the page from `from` to `to`.
 Map page_map(bool log, float scale, float lo, float hi, int from, int to) {
   if (log) {
     const double decades = std::log10(static_cast<double>(hi / lo));
