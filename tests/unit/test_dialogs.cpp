@@ -57,12 +57,6 @@ class Dialogs : public Toolkit {
                  &depth);
     return {x, y};
   }
-  std::string captured(void (Dialogs::*action)(int), int arg) {
-    ::testing::internal::CaptureStdout();
-    (this->*action)(arg);
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
-  }
 };
 
 }  // namespace
