@@ -106,6 +106,21 @@ bool viewable(XClient& user, Window w) {
   return true;
 }
 
+// The control panel and "Potential(x)" of a displayed run, once both are on the screen, with
+// every other window iconified and the two on top. False if they do not come up.
+bool panel_and_potential(XClient& user, Window& panel, Window& potential) {
+  const std::string panel_name = std::string(TESMO1_EXE) + " Control Panel";
+  if (!eventually([&] { return user.named("Potential(x)").size() == 1; })) return false;
+  panel = user.named(panel_name).at(0);
+  potential = user.named("Potential(x)").at(0);
+  if (!eventually([&] { return viewable(user, panel) && viewable(user, potential); })) return false;
+  for (Window w : user.top_level())
+    if (w != panel && w != potential) user.unmap(w);
+  user.raise(potential);
+  user.raise(panel);
+  return true;
+}
+
 // The default deck, full diagnostics off, with the display on.
 std::string displayed_deck() { return make_deck({{7, "0 1 0 0 20 0 0"}}); }
 
@@ -154,13 +169,8 @@ TEST_F(Cli, ADisplayedRunStepsOnRequestAndRepaintsItsOpenWindow) {
 
   XClient user(server.display());
   ASSERT_TRUE(user.has_xtest());
-  const std::string panel_name = std::string(TESMO1_EXE) + " Control Panel";
-  ASSERT_TRUE(eventually([&] { return user.named("Potential(x)").size() == 1; }));
-  const Window panel = user.named(panel_name).at(0), potential = user.named("Potential(x)").at(0);
-  for (Window w : user.top_level())
-    if (w != panel && w != potential) user.unmap(w);
-  user.raise(potential);
-  user.raise(panel);
+  Window panel = 0, potential = 0;
+  ASSERT_TRUE(panel_and_potential(user, panel, potential));
 
   // the control panel: its time field on top, then Run, Stop, Step, Save, Quit
   const Window time_field = rows_of(user, panel).at(0), step = rows_of(user, panel).at(3);
@@ -210,14 +220,8 @@ TEST_F(Cli, ADisplayedRunSavesPrintsAndQuitsOnRequest) {
 
   XClient user(server.display());
   ASSERT_TRUE(user.has_xtest());
-  const std::string panel_name = std::string(TESMO1_EXE) + " Control Panel";
-  ASSERT_TRUE(eventually([&] { return user.named("Potential(x)").size() == 1; }));
-  const Window panel = user.named(panel_name).at(0), potential = user.named("Potential(x)").at(0);
-  ASSERT_TRUE(eventually([&] { return viewable(user, panel) && viewable(user, potential); }));
-  for (Window w : user.top_level())
-    if (w != panel && w != potential) user.unmap(w);
-  user.raise(potential);
-  user.raise(panel);
+  Window panel = 0, potential = 0;
+  ASSERT_TRUE(panel_and_potential(user, panel, potential));
   const std::vector<Window> fields = rows_of(user, panel);
   ASSERT_EQ(fields.size(), 6u);
 

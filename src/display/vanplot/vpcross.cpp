@@ -35,6 +35,20 @@ float value_at(int pixel, float m, float b, bool log) {
   return log ? static_cast<float>(std::pow(10.0, static_cast<double>(v))) : v;
 }
 
+// Slope and offset from pixel to value, pixel p1 reading lo and p2 reading hi: linear in
+// single precision, in decades (in double) on a logarithmic axis.
+void pixel_map(bool log, int p1, float lo, int p2, float hi, float& m, float& b) {
+  if (log) {
+    m = static_cast<float>(std::log10(static_cast<double>(hi / lo)) / (p2 - p1));
+    b = static_cast<float>(
+        (std::log10(static_cast<double>(lo)) * p2 - std::log10(static_cast<double>(hi)) * p1) /
+        (p2 - p1));
+  } else {
+    m = (hi - lo) / static_cast<float>(p2 - p1);
+    b = (static_cast<float>(p2) * lo - static_cast<float>(p1) * hi) / static_cast<float>(p2 - p1);
+  }
+}
+
 }  // namespace
 
 void Init_Crosshair(WindowType theWindow) {
@@ -73,28 +87,8 @@ void SetCrosshairParameters() {
   theCrosshairx2 = x2;
   theCrosshairy2 = y2;
   // pixel x1 reads X_Min and x2 X_Max; the top pixel y1 reads Y_Max and y2 Y_Min
-  if (w->state & VP_LOGX) {
-    const double lo = std::log10(static_cast<double>(l->X_Min));
-    const double hi = std::log10(static_cast<double>(l->X_Max));
-    theCrosshairmx =
-        static_cast<float>(std::log10(static_cast<double>(l->X_Max / l->X_Min)) / (x2 - x1));
-    theCrosshairbx = static_cast<float>((lo * x2 - hi * x1) / (x2 - x1));
-  } else {
-    theCrosshairmx = (l->X_Max - l->X_Min) / static_cast<float>(x2 - x1);
-    theCrosshairbx = (static_cast<float>(x2) * l->X_Min - static_cast<float>(x1) * l->X_Max) /
-                     static_cast<float>(x2 - x1);
-  }
-  if (w->state & VP_LOGY) {
-    const double lo = std::log10(static_cast<double>(l->Y_Min));
-    const double hi = std::log10(static_cast<double>(l->Y_Max));
-    theCrosshairmy =
-        static_cast<float>(std::log10(static_cast<double>(l->Y_Max / l->Y_Min)) / (y1 - y2));
-    theCrosshairby = static_cast<float>((lo * y1 - hi * y2) / (y1 - y2));
-  } else {
-    theCrosshairmy = (l->Y_Max - l->Y_Min) / static_cast<float>(y1 - y2);
-    theCrosshairby = (static_cast<float>(y1) * l->Y_Min - static_cast<float>(y2) * l->Y_Max) /
-                     static_cast<float>(y1 - y2);
-  }
+  pixel_map(w->state & VP_LOGX, x1, l->X_Min, x2, l->X_Max, theCrosshairmx, theCrosshairbx);
+  pixel_map(w->state & VP_LOGY, y2, l->Y_Min, y1, l->Y_Max, theCrosshairmy, theCrosshairby);
 }
 
 void UpdateCrosshair(int x, int y) {

@@ -184,6 +184,9 @@ Window Vp_Top_Level_Window(int x, int y, unsigned width, unsigned height, unsign
 ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, unsigned w,
                          unsigned h, long events, bool hand, const char* nomem,
                          unsigned border = 1);
+// The drawing context of a top-level window: white on black in the toolkit's font; null when
+// the server cannot give one.
+GC Vp_Window_GC(Window xwin);
 // Frees a button record with its context; its window goes with its parent or the display.
 void Vp_Free_Button(ButtonType b);
 void Vp_Set_Label(char (&Label)[40], const char* text);

@@ -63,16 +63,13 @@ void create_window(DialogBoxType d) {
   d->xwin =
       Vp_Top_Level_Window(400, 400, static_cast<unsigned>(d->width), static_cast<unsigned>(height),
                           GrayShade[3], d->name, NormalState, nullptr);
-  d->xwingc = XCreateGC(theDisplay, d->xwin, 0, nullptr);
+  d->xwingc = Vp_Window_GC(d->xwin);
   if (d->xwingc == nullptr) {
     std::printf("Vanplot: can't create a GC for the Dialogbox");
     XDestroyWindow(theDisplay, d->xwin);
     d->xwin = 0;
     return;
   }
-  XSetForeground(theDisplay, d->xwingc, theWhitePixel);
-  XSetBackground(theDisplay, d->xwingc, theBlackPixel);
-  XSetFont(theDisplay, d->xwingc, theFont);
   XSelectInput(theDisplay, d->xwin, ExposureMask | StructureNotifyMask | SubstructureNotifyMask);
   Vp_Ask_For_Close(d->xwin);
 

@@ -80,6 +80,15 @@ ButtonType Vp_New_Button(Window parent, int id, const char* text, int x, int y, 
   return b;
 }
 
+GC Vp_Window_GC(Window xwin) {
+  GC gc = XCreateGC(theDisplay, xwin, 0, nullptr);
+  if (gc == nullptr) return nullptr;
+  XSetForeground(theDisplay, gc, theWhitePixel);
+  XSetBackground(theDisplay, gc, theBlackPixel);
+  XSetFont(theDisplay, gc, theFont);
+  return gc;
+}
+
 void Vp_Free_Button(ButtonType b) {
   if (b->xwingc != nullptr && theDisplay != nullptr) XFreeGC(theDisplay, b->xwingc);
   b->~win_button();
@@ -144,7 +153,7 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
   w->xwin = Vp_Top_Level_Window(ulx, uly, 400, 300, GrayShade[3], title,
                                 STATE == 0 ? NormalState : IconicState, &icon);
 
-  w->xwingc = XCreateGC(theDisplay, w->xwin, 0, nullptr);
+  w->xwingc = Vp_Window_GC(w->xwin);
   if (w->xwingc == nullptr) {
     // the record stays in the list, without a window and never mapped
     std::printf("Vanplot: can't create a GC for the %s window.", title);
@@ -152,9 +161,6 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
     w->xwin = 0;
     return;
   }
-  XSetForeground(theDisplay, w->xwingc, theWhitePixel);
-  XSetBackground(theDisplay, w->xwingc, theBlackPixel);
-  XSetFont(theDisplay, w->xwingc, theFont);
   XSelectInput(theDisplay, w->xwin,
                ButtonPressMask | ExposureMask | StructureNotifyMask | SubstructureNotifyMask);
   w->pixmap_buffer = 0;
