@@ -23,7 +23,8 @@ inline std::map<int, std::string> default_groups() {
   g[11] = "0 0 0.0 0.001 0.0 0.0 0 0.0 0.0";
   g[12] = "0 0.0 0.0 0";
   g[13] = "0 0 0 0 0 0";
-  for (int k = 14; k <= 34; k++) g[k] = "0 0.0 0.0 0.0 0.0";
+  for (int k = 14; k <= 16; k++) g[k] = "0.0 0.0 0.0 0 0.0";  // gases: the profile kind is whole
+  for (int k = 17; k <= 34; k++) g[k] = "0 0.0 0.0 0.0 0.0";
   g[19] = "0 0 0.0 0.0 0.0 0.0";
   return g;
 }

@@ -48,7 +48,8 @@ void build_table(Sim& s) {
   t.seff = std::move(d.seff);
   t.sv_excit.assign(d.rows, 0.0f);
   const int i0 = first_coarse_row(d.emin);
-  for (int i = 1; i < d.rows; i++) t.sv_excit[i] = excitation_rate(s, row_temperature(i, i0, d.emin));
+  for (int i = 1; i < d.rows; i++)
+    t.sv_excit[i] = excitation_rate(s, row_temperature(i, i0, d.emin));
   t.rows = d.rows - 1;
   t.cols = d.cols - 1;
 }
@@ -71,7 +72,8 @@ EffIonData read_efi(const std::string& path, float scale) {
                           "densities and a rate coefficient for every row and column";
   EffIonData d;
   long rows = 0, cols = 0;
-  if (std::fscanf(f, "%ld %ld %f\n", &rows, &cols, &d.emin) != 3) throw Fatal(bad);
+  if (!read_whole(f, rows) || !read_whole(f, cols) || std::fscanf(f, "%f", &d.emin) != 1)
+    throw Fatal(bad);
   const std::string head = "The multi-step ionization table " + path;
   d.rows = in_range(rows, 1, 100000, head, "row count");
   d.cols = in_range(cols, 1, 100000, head, "column count");

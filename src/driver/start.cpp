@@ -1,11 +1,15 @@
 // Start-up: the input deck becomes a loaded simulation. The order matters, each step uses what
 // the earlier ones produced.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "driver/ardun.h"
 #include "driver/driver.h"
+#include "input/deck.h"
 #include "input/input.h"
 #include "output/output.h"
 #include "particles/particles.h"
@@ -40,9 +44,7 @@ std::string block_name(const Sim& s, int datNo, const char* block) {
   return format(s.dargv1, datNo, block);
 }
 std::string all_name(const Sim& s, int datNo) { return format(s.dargv1a, datNo); }
-std::string phase_name(const Sim& s, int isp, int dumpNo) {
-  return format(s.dargv6, isp, dumpNo);
-}
+std::string phase_name(const Sim& s, int isp, int dumpNo) { return format(s.dargv6, isp, dumpNo); }
 std::string phase_all_name(const Sim& s, int isp) { return format(s.dargv7, isp); }
 
 void build_names(Sim& s, const std::string& name) {
@@ -60,6 +62,25 @@ void build_names(Sim& s, const std::string& name) {
   s.dargv5 = name + ".pot";
   s.dargv6 = B + (numbered ? "-sp%02d-%06d" : "") + "-ph_space.dat";
   s.dargv7 = B + (numbered ? "-sp%02d-all" : "") + "-ph_space.dat";
+}
+
+// Whether the dump named on the command line is there to continue from. Only a name that does
+// not exist means a fresh load: a dump that exists but cannot be reached (a symlink loop, a
+// directory without search rights) is refused rather than started over and overwritten.
+static bool dump_exists(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  throw Fatal("START: the dump file " + name + " cannot be reached: " + std::strerror(errno));
+}
+
+// Blocks beyond the deck's species count would be ignored without a word: refuse them.
+static void check_no_further_block(const Sim& s) {
+  float q = 0, m = 0;
+  int nstep = 0, wt = 0, ht = 0;
+  if (group_follows(s.InputDeck, {{"q", q}, {"m", m}, {"nstep", nstep}, {"wt", wt}, {"ht_sp", ht}}))
+    throw Fatal("START: input deck " + s.deckName +
+                " holds more species blocks than nsp = " + std::to_string(s.nsp / 2));
 }
 
 // The initial load must fit the particle arrays.
@@ -83,12 +104,13 @@ void start(Sim& s, int iargc, char** pargv) {
   std::printf("nsp = %d\n", s.nsp);
   build_names(s, pargv[1]);
 
-  ivec initnp(s.nsp, 0);                           // particles to load per species
+  ivec initnp(s.nsp, 0);                                 // particles to load per species
   fvec fj0[2] = {fvec(s.nsp, 0.0f), fvec(s.nsp, 0.0f)};  // left, right wall injection flux
   for (int isp = 0; isp < s.nsp; isp++) {
     species(s, initnp, fj0, isp);
     specpar(s, isp, fj0);
   }
+  check_no_further_block(s);
   std::fclose(s.InputDeck);
   s.InputDeck = nullptr;
   if (s.Nnum != 0) neutinp(s);
@@ -99,7 +121,7 @@ void start(Sim& s, int iargc, char** pargv) {
   fill_index(s);
 
   // A dump named on the command line is used only when it exists; otherwise a fresh load.
-  if (iargc > 2 && access(pargv[2], F_OK) == 0) {
+  if (iargc > 2 && dump_exists(pargv[2])) {
     Restore(s, pargv[2]);
   } else {
     check_initial_counts(s, initnp);

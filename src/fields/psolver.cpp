@@ -1,13 +1,14 @@
 // Poisson solve between a grounded right wall and a left wall coupled to an external circuit,
 // the circuit updates of the four wall models, the drive waveform and the node field.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "driver/ardun.h"
+#include "fields/fields.h"
 #include "input/check.h"
 #include "input/infile.h"
-#include "fields/fields.h"
 
 namespace tesmo {
 
@@ -24,9 +25,7 @@ float source(Sim& s) {
 
 // ---- wall rows: Gauss's law at the left wall with the charge it will hold after the step ----
 
-float bc1(Sim& s) {
-  return -s.dx * (s.dx * s.rho[0] * 0.5f + s.jp * s.dt + s.sigma) / s.epsilon;
-}
+float bc1(Sim& s) { return -s.dx * (s.dx * s.rho[0] * 0.5f + s.jp * s.dt + s.sigma) / s.epsilon; }
 
 float bc2(Sim& s) {
   return -s.dx * (s.dx * s.rho[0] * 0.5f + (source(s) / s.area + s.jp) * s.dt + s.sigma) /
@@ -61,9 +60,7 @@ float bc4(Sim& s) {
   rlc_coefficients(s);
   const double k = history_term(s);
   const float q = static_cast<float>(source(s) / s.solver.a0 - k);  // charge after the step
-  return -s.dx *
-         ((q - s.extq) / s.area +
-          (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
+  return -s.dx * ((q - s.extq) / s.area + (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
          s.epsilon;
 }
 
@@ -108,6 +105,13 @@ void rpot(Sim& s) {
     finite(s.phi[j], "The potential file " + s.dargv5 + ", number " + std::to_string(j + 1),
            "potential");
   }
+  // A file made for another grid must not be taken in part.
+  int c;
+  while ((c = std::fgetc(in.get())) != EOF && std::isspace(c)) {
+  }
+  if (c != EOF)
+    throw Fatal("The potential file " + s.dargv5 + " holds more than the " +
+                std::to_string(s.nc + 1) + " numbers of this grid");
 }
 
 namespace {

@@ -52,6 +52,16 @@ int to_int(double v, long lo, long hi, const std::string& where, const std::stri
   return static_cast<int>(v);
 }
 
+bool continues_as_real(std::FILE* f) {
+  const int c = std::fgetc(f);
+  if (c != EOF) std::ungetc(c, f);
+  return c == '.' || c == 'e' || c == 'E';
+}
+
+bool read_whole(std::FILE* f, long& v) {
+  return std::fscanf(f, " %ld", &v) == 1 && !continues_as_real(f);
+}
+
 void positive(double v, const std::string& where, const std::string& field) {
   finite(v, where, field);
   if (!(v > 0)) {

@@ -4,6 +4,7 @@
 // be positive. Every refusal names where the number came from and which field it is.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace tesmo {
@@ -21,6 +22,14 @@ int to_int(double v, long lo, long hi, const std::string& where, const std::stri
 
 // An integer read as a long, refused outside lo..hi.
 int in_range(long v, long lo, long hi, const std::string& where, const std::string& field);
+
+// After an integer was read from f: whether the number goes on as a real (a point or an
+// exponent follows at once), so that it is not a whole number. Nothing is consumed.
+bool continues_as_real(std::FILE* f);
+
+// Reads an integer count from f (after white space); false when none stands there or it is
+// written as a real.
+bool read_whole(std::FILE* f, long& v);
 
 // A refusal unless v > 0 (and finite).
 void positive(double v, const std::string& where, const std::string& field);

@@ -1,6 +1,7 @@
 // Consistency checks of the general deck, made before anything is derived or allocated; a few
 // fields are normalised on the way (ccc, HISTMAX, extc, the temperature gradients).
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "driver/ardun.h"
@@ -28,6 +29,68 @@ void check_gradient(float& tasr) {
   tasr = static_cast<float>(static_cast<double>(tasr) * 0.01);
   if (static_cast<double>(tasr) > 0.99) throw Fatal("START: Too high temperature gradient!");
   tasr = 2 * tasr;
+}
+
+// "START: input deck D, group 17 (gas 1 elastic)": where a gas field stands in the deck.
+std::string gas_group(const Sim& s, int group, int k, const char* what) {
+  return "START: input deck " + s.deckName + ", group " + std::to_string(group) + " (gas " +
+         std::to_string(k + 1) + (*what ? " " : "") + what + ")";
+}
+
+void not_negative(int v, const std::string& where, const char* field) {
+  if (v < 0) throw Fatal(where + ": " + field + " = " + std::to_string(v) + " can not be negative");
+}
+
+// One electron process of a gas on the three-segment law (selector 0): a negative plateau is
+// no cross section, and a plateau that ends at or below 1 eV gives a fall-off divided by
+// ln E2 <= 0, infinite or negative.
+void check_three_segment(const std::string& where, float smax, float E2, const char* smax_name,
+                         const char* E2_name) {
+  if (smax < 0) throw Fatal(where + ": " + smax_name + " can not be negative");
+  if (smax > 0 && !(E2 > 1.0f)) {
+    char msg[64];
+    std::snprintf(msg, sizeof msg, " = %.9g must be above 1 eV", static_cast<double>(E2));
+    throw Fatal(where + ": " + E2_name + msg + " (the cross section falls as ln E / E from it)");
+  }
+}
+
+// Indices, selectors and kinds of the gases, and what the stored processes need.
+void check_gases(const Sim& s) {
+  const std::string g13 = "START: input deck " + s.deckName + ", group 13";
+  // the electrons are a primary species: a twin's number would collide only the reflected ones
+  if (s.Nnum != 0) in_range(s.ecollisional, 0, s.nsp, g13, "ecollisional");
+  for (int k = 0; k < s.Nnum; k++) {
+    in_range(s.n_neut_L[k], 0, 3, gas_group(s, 14 + k, k, ""), "n_neut_L");
+    const std::string el = gas_group(s, 17 + 3 * k, k, "elastic");
+    const std::string ex = gas_group(s, 18 + 3 * k, k, "excitation");
+    const std::string io = gas_group(s, 19 + 3 * k, k, "ionization");
+    not_negative(s.Hyd[k], el, "Hyd");
+    not_negative(s.Hydex[k], ex, "Hydex");
+    not_negative(s.Hydion[k], io, "Hydion");
+    for (int i = 0; i < s.Nnum; i++)
+      not_negative(s.HH[i][k],
+                   gas_group(s, 26 + 3 * k + i, k, ("ion " + std::to_string(i + 1)).c_str()), "HH");
+    if (s.ecollisional == 0) continue;
+    if (s.Hyd[k] == 0) check_three_segment(el, s.selsmax[k], s.elsengy2[k], "selsmax", "elsengy2");
+    if (s.Hydex[k] == 0)
+      check_three_segment(ex, s.sextmax[k], s.extengy2[k], "sextmax", "extengy2");
+    if (s.Hydion[k] == 0)
+      check_three_segment(io, s.sionmax[k], s.ionengy2[k], "sionmax", "ionengy2");
+  }
+}
+
+// Distribution-function windows lie inside the system (positions still in metres).
+void check_windows(const Sim& s) {
+  for (int w = 0; w < s.NDP; w++)
+    if (s.xs_mid[w] < 0 || s.xf_mid[w] > s.length) {
+      char msg[200];
+      std::snprintf(msg, sizeof msg,
+                    "START: distribution-function window %d (%g to %g m) lies outside the "
+                    "system (0 to %g m)",
+                    w + 1, static_cast<double>(s.xs_mid[w]), static_cast<double>(s.xf_mid[w]),
+                    static_cast<double>(s.length));
+      throw Fatal(msg);
+    }
 }
 
 }  // namespace
@@ -93,6 +156,10 @@ void chker(Sim& s) {
   // a negative strength would make the mean square deflection negative and every angle NaN
   if (s.ccc != 0 && s.cc_coef < 0) throw Fatal("START: cc_coef can not be negative!\n");
   if (s.mflag < 0) throw Fatal("START: mflag can not be negative!\n");
+  // the Coulomb logarithm takes ln n_av
+  if (s.ccc != 0) positive(s.n_av, "START: input deck " + s.deckName + ", group 12", "n_av");
+  check_gases(s);
+  check_windows(s);
 }
 
 }  // namespace tesmo

@@ -12,12 +12,20 @@ namespace tesmo {
 
 namespace {
 
+// An integer field as read, before its checks.
+struct Whole {
+  long value = 0;
+  bool fraction = false;  // it went on as a real ("0.0", "2.5", "1e3")
+};
+
 // Converts one field; the first field of a group skips no white space of its own except what
 // the conversion itself skips, exactly as one format "%d %e ..." would read the group.
-bool convert(std::FILE* f, const Field& fd, bool first, long& whole) {
+bool convert(std::FILE* f, const Field& fd, bool first, Whole& whole) {
   switch (fd.kind) {
     case Field::Int:
-      return std::fscanf(f, first ? "%ld" : " %ld", &whole) == 1;
+      if (std::fscanf(f, first ? "%ld" : " %ld", &whole.value) != 1) return false;
+      whole.fraction = continues_as_real(f);
+      return true;
     case Field::Real:
       return std::fscanf(f, first ? "%e" : " %e", static_cast<float*>(fd.target)) == 1;
     case Field::Char:
@@ -27,9 +35,10 @@ bool convert(std::FILE* f, const Field& fd, bool first, long& whole) {
 }
 
 // Reads the fields in order; returns how many were converted before the first failure.
-int read_fields(std::FILE* f, std::initializer_list<Field> fields, long* whole) {
+int read_fields(std::FILE* f, std::initializer_list<Field> fields, std::vector<Whole>& whole) {
   int got = 0;
   for (const Field& fd : fields) {
+    whole[got] = Whole{};
     if (!convert(f, fd, got == 0, whole[got])) break;
     got++;
   }
@@ -37,6 +46,14 @@ int read_fields(std::FILE* f, std::initializer_list<Field> fields, long* whole) 
 }
 
 }  // namespace
+
+bool group_follows(std::FILE* f, std::initializer_list<Field> fields) {
+  std::vector<Whole> whole(fields.size());
+  for (;;) {
+    if (read_fields(f, fields, whole) == static_cast<int>(fields.size())) return true;
+    if (std::fscanf(f, "%*s") == EOF || std::feof(f)) return false;
+  }
+}
 
 std::string group_label(const std::string& what, std::initializer_list<Field> fields) {
   std::string names;
@@ -46,24 +63,28 @@ std::string group_label(const std::string& what, std::initializer_list<Field> fi
 
 void read_group(std::FILE* f, const std::string& deck, const std::string& what, int need,
                 std::initializer_list<Field> fields) {
-  std::vector<long> whole(fields.size(), 0);  // integers as read, before their range check
+  std::vector<Whole> whole(fields.size());  // integers as read, before their checks
   int got;
   for (;;) {
-    got = read_fields(f, fields, whole.data());
+    got = read_fields(f, fields, whole);
     if (got >= need) break;
     // "%*s" discards a word of any length; it fails only at the end of the file.
     if (std::fscanf(f, "%*s") == EOF || std::feof(f))
       throw Fatal("START: input deck " + deck + " ended while reading " +
                   group_label(what, fields));
   }
+  // An integer written as a real is refused only once its group is complete: a comment such
+  // as "0.05 m apart" before a group is skipped word by word as before.
   const std::string where = "START: input deck " + deck + ", " + what;
   int k = 0;
   for (const Field& fd : fields) {
     if (k == got) break;
-    if (fd.kind == Field::Int)
-      *static_cast<int*>(fd.target) = in_range(whole[k], INT_MIN, INT_MAX, where, fd.name);
-    else if (fd.kind == Field::Real)
+    if (fd.kind == Field::Int) {
+      if (whole[k].fraction) throw Fatal(where + ": " + fd.name + " must be a whole number");
+      *static_cast<int*>(fd.target) = in_range(whole[k].value, INT_MIN, INT_MAX, where, fd.name);
+    } else if (fd.kind == Field::Real) {
       finite(*static_cast<float*>(fd.target), where, fd.name);
+    }
     k++;
   }
 }

@@ -28,6 +28,10 @@ struct Field {
 void read_group(std::FILE* f, const std::string& deck, const std::string& what, int need,
                 std::initializer_list<Field> fields);
 
+// Whether the rest of the deck, read by the same rule, still holds a complete group of these
+// fields (values are read into the fields' targets). Used to find blocks beyond the last one.
+bool group_follows(std::FILE* f, std::initializer_list<Field> fields);
+
 // "what (name name ...)": the group with the names of its fields, for messages.
 std::string group_label(const std::string& what, std::initializer_list<Field> fields);
 

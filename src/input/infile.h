@@ -1,4 +1,6 @@
 // An input file open for reading that is closed however its reader ends, a refusal included.
+// Only regular files are read: a pipe, a device or a directory could block the run or feed it
+// without end.
 #pragma once
 
 #include <cstdio>
@@ -12,7 +14,8 @@ struct FileCloser {
 };
 using InFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// The file, or an empty handle when it cannot be opened.
-inline InFile open_input(const std::string& name) { return InFile(std::fopen(name.c_str(), "r")); }
+// The file, or an empty handle when it cannot be opened (errno tells why). A file that opens
+// but is not a regular file is refused with a message naming it.
+InFile open_input(const std::string& name);
 
 }  // namespace tesmo

@@ -73,7 +73,7 @@ std::vector<Point> read_profile(Sim& s, const std::string& name) {
                           " must hold its interval count and then that many points plus one "
                           "(position, density, temperature)";
   long m = 0;
-  if (std::fscanf(f, "%ld\n", &m) != 1 || m < 0) throw Fatal(bad);
+  if (!read_whole(f, m) || m < 0) throw Fatal(bad);
   const double unit = s.dshort1 ? static_cast<double>(s.dshort * s.dx) : s.dx;
   // points are stored as they are read, so a wrong count cannot ask for huge storage
   std::vector<Point> p;

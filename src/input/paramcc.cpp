@@ -3,6 +3,7 @@
 // as the reference; for species 1 also the cross terms of the 0-1 pair.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "driver/ardun.h"
 #include "input/input.h"
@@ -56,12 +57,17 @@ void pair_terms(Sim& s) {
 }  // namespace
 
 void ccpar(Sim& s, int isp) {
+  // an uncharged species has no Coulomb logarithm: its pair terms would divide by zero
+  if (s.q[isp] == 0)
+    throw Fatal("START: species " + std::to_string(isp) +
+                " has no charge and can not take part in the Coulomb collisions (ccc = " +
+                std::to_string(s.ccc) + ")");
   if (isp == 0 && s.vscale * s.vspart[0] == 0) throw Fatal("v_thermal_electron=0\n", false);
   const float qm = s.qm[isp], q = s.q[isp];
   float num = s.cc_step * s.dt * s.area * qm * qm * q * q;
   float dxv3 = s.dx * s.vscale * s.vscale * s.vscale;
-  s.pp[isp] = static_cast<float>(num / (static_cast<double>(dxv3) * PI * s.epsilon * s.epsilon *
-                                        s.nc2p / s.wt[isp]));
+  s.pp[isp] = static_cast<float>(
+      num / (static_cast<double>(dxv3) * PI * s.epsilon * s.epsilon * s.nc2p / s.wt[isp]));
   scale_strength(s, s.pp[isp]);
   s.Z[isp] = static_cast<float>(static_cast<double>(s.area) * std::fabs(q) * 1e+19 /
                                 ((s.nc2p / s.wt[isp]) * 1.6022));

@@ -5,6 +5,7 @@
 
 #include "driver/ardun.h"
 #include "input/deck.h"
+#include "input/infile.h"
 #include "input/input.h"
 
 namespace tesmo {
@@ -76,7 +77,7 @@ void store_neutrals(Sim& s, const GasLines* gas, const PairLine pair[3][3]) {
 
 void rgen(Sim& s, const std::string& deckName) {
   s.deckName = deckName;
-  std::FILE* f = std::fopen(deckName.c_str(), "r");
+  std::FILE* f = open_input(deckName).release();
   if (!f) throw Fatal("\nCan't find input file \n" + deckName);
   s.InputDeck = f;
   const std::string& d = s.deckName;

@@ -272,6 +272,8 @@ void read_dump(Sim& s, DumpReader& in, const std::string& name) {
     s.np[isp] = in_range(in.count(), 0, s.MAXLEN, where,
                          "particle count of species " + std::to_string(isp));
   for (int isp = 0; isp < s.nsp; isp++) {
+    // only a particle gyrating back to the right wall (wall mode 2) may stand beyond it
+    const double right = s.i_t[isp] == 2 ? HUGE_VAL : s.xnc;
     double* x = s.x[isp].data();
     float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
     for (int i = 0; i < s.np[isp]; i++) {
@@ -280,9 +282,21 @@ void read_dump(Sim& s, DumpReader& in, const std::string& name) {
           !std::isfinite(vz[i]))
         refuse(name, "holds a position or velocity that is not a finite number (species " +
                          std::to_string(isp) + ", particle " + std::to_string(i) + ")");
+      if (!(x[i] >= 0 && x[i] <= right)) {
+        char at[64];
+        std::snprintf(at, sizeof at, "%.9g cells", x[i]);
+        refuse(name, "holds a particle outside the walls (species " + std::to_string(isp) +
+                         ", particle " + std::to_string(i) + " at " + at + " of " +
+                         std::to_string(s.nc) + ")");
+      }
     }
   }
-  const int nodes = in_range(in.count(), 0, s.ng, where, "node count");
+  // the potentials of nodes 0 to nc-1: a dump of another grid does not fit
+  const int nodes = in.count();
+  if (nodes != s.nc)
+    refuse(name, "holds the potential of " + std::to_string(nodes) +
+                     " nodes, made for another grid; this run has " + std::to_string(s.nc) +
+                     " cells");
   for (int j = 0; j < nodes; j++)
     s.phi[j] = finite(in.value(), where, "potential at node " + std::to_string(j));
   if (!in.at_end()) refuse(name, "holds more than a dump: data follow the last potential");
@@ -306,7 +320,7 @@ void Dump(Sim& s, const std::string& name) {
 }
 
 void Restore(Sim& s, const std::string& name) {
-  const InFile file(std::fopen(name.c_str(), "rb"));
+  const InFile file = open_input(name);
   if (!file) throw Fatal("Dump: open failed: " + name + ": " + std::strerror(errno));
   std::FILE* f = file.get();
   if (s.origdmp & 1) {

@@ -127,7 +127,7 @@ void read_time_table(Sim& s) {
                           " must hold a row count of at least 1 and as many rows of time and "
                           "factor";
   long nrow = 0;
-  if (std::fscanf(f, "%ld\n", &nrow) != 1 || nrow < 1 || nrow > 1000000000L) throw Fatal(bad);
+  if (!read_whole(f, nrow) || nrow < 1 || nrow > 1000000000L) throw Fatal(bad);
   // rows are stored as they are read, so a wrong row count cannot ask for huge storage
   s.tsrc.clear();
   s.hfsrc.clear();

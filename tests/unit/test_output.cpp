@@ -201,7 +201,8 @@ TEST_F(DumpTest, TextDumpRestoresExactlyAndSixDigitFilesStillRead) {
   g(before.vx[0][0]);
   g(before.vy[0][0]);
   g(before.vz[0][0]);
-  old += "2\n1.5\n-2.25\n";
+  old += "10\n1.5\n-2.25\n";
+  for (int j = 2; j < 10; j++) old += "0\n";
   spit(dump_path(), old);
   Restore(s, dump_path());
   EXPECT_EQ(s.np, (ivec{1, 0, 0, 0}));
@@ -254,7 +255,12 @@ TEST_F(DumpTest, DumpsThatCannotBeLoadedAreRefused) {
        "Dump: file " + name + ": jwall of species 0 is not a finite number"},
       {"more nodes than the grid",
        patched(good.size() - 4 * s.nc - 4, std::string("\0\0\0\x0c", 4)),
-       "Dump: file " + name + ": node count = 12 is outside 0 to 11"},
+       "Dump: file " + name +
+           " holds the potential of 12 nodes, made for another grid; this run has 10 cells"},
+      {"a particle beyond the right wall",
+       patched(np_at + 16, std::string("\x3f\xf8\0\0\0\0\0\0", 8)),
+       "Dump: file " + name +
+           " holds a particle outside the walls (species 0, particle 0 at 15 cells of 10)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,7 +312,7 @@ TEST_F(DumpTest, TextDumpsThatCannotBeLoadedAreRefused) {
 
 // A dump is restored as it stands; particles outside the walls leave at the first step, and a
 // speed the time step cannot follow stops the run instead of sending the sweep around for ever.
-TEST_F(DumpTest, RestoredParticlesOutsideTheWallsOrTooFastAreHandledByTheRun) {
+TEST_F(DumpTest, RestoredParticlesOutsideTheWallsAreRefusedAndTooFastOnesStopTheRun) {
   const std::string deck = write("run.inp", make_deck());
   auto continued = [&](const std::string& dump) {
     spit(dump_path(), dump);
@@ -318,9 +324,14 @@ TEST_F(DumpTest, RestoredParticlesOutsideTheWallsOrTooFastAreHandledByTheRun) {
     return sim->np;
   };
   const std::string head = "0\n0\n0\n0\n0\n0\n4\n0\n0\n0\n0\n3\n0\n0\n0\n";
-  EXPECT_EQ(continued(head + "-3\n0\n0\n0\n5\n0\n0\n0\n13\n0\n0\n0\n0\n"), (ivec{1, 0, 0, 0}));
+  const std::string nodes = "10\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n";
+  EXPECT_EQ(continued(head + "1\n0\n0\n0\n5\n0\n0\n0\n9\n0\n0\n0\n" + nodes), (ivec{3, 0, 0, 0}));
   EXPECT_EQ(
-      fatal_message([&] { continued(head + "-3\n0\n0\n0\n5\n1e30\n0\n0\n13\n0\n0\n0\n0\n"); }),
+      fatal_message([&] { continued(head + "-3\n0\n0\n0\n5\n0\n0\n0\n9\n0\n0\n0\n" + nodes); }),
+      "Dump: file " + dump_path() +
+          " holds a particle outside the walls (species 0, particle 0 at -3 cells of 10)");
+  EXPECT_EQ(
+      fatal_message([&] { continued(head + "1\n0\n0\n0\n5\n1e30\n0\n0\n9\n0\n0\n0\n" + nodes); }),
       "ADJUST: a particle of species 0 stands at x = 1e+30 cells, far outside a system of 10 "
       "cells: its speed is beyond what the time step can follow");
 }
