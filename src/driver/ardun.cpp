@@ -1,6 +1,7 @@
 // The program proper: seeding, start-up, step zero and the main time-step cycle with its
 // progress dots, periodic files and the steady-state stop criterion.
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "display/vanplot/vanplot.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
+#include "output/outfile.h"
 #include "output/output.h"
 #include "particles/particles.h"
 
@@ -37,6 +39,7 @@ Sim::Sim() = default;
 
 Sim::~Sim() {
   if (InputDeck) std::fclose(InputDeck);
+  unlock_deck(*this);
 }
 
 int dot_interval(int dmpstep) { return dmpstep <= 99 ? dmpstep : dmpstep / 100; }
@@ -141,6 +144,10 @@ void prepare_run(Sim& s, int argc, char** argv) {
   init_by_array(s.rng, init, 4);
   display_title();
   start(s, argc, argv);
+  // nothing is written before this run holds its deck; then what an interrupted run of the
+  // deck left half-written goes
+  lock_deck(s);
+  remove_temporaries(s.dargv2);
   Sim::RunCounters& r = s.run;
   r.currentDumpNo = r.currentDatNo =
       s.start_step_for_dump > 0 ? s.start_step_for_dump + 1 : 0;
@@ -153,6 +160,8 @@ void prepare_run(Sim& s, int argc, char** argv) {
 }
 
 int run(Sim& s, int argc, char** argv) {
+  // a file-size limit makes a write fail (and be reported) instead of ending the process
+  std::signal(SIGXFSZ, SIG_IGN);
   prepare_run(s, argc, argv);
   while (!cycle_step(s)) {
   }
@@ -166,6 +175,12 @@ int run(Sim& s, int argc, char** argv) {
               1e9 * s.phases.field / n, 1e9 * s.phases.diagnostics / n,
               s.phases.particle_steps);
 #endif
+  if (s.run.output_failures > 0) {
+    std::printf("The run reached its end, but %d output file%s could not be written completely "
+                "(see above).\n",
+                s.run.output_failures, s.run.output_failures == 1 ? "" : "s");
+    return 1;
+  }
   return 0;  // a normal end
 }
 

@@ -354,6 +354,9 @@ struct Sim {
     int currentDatNo = 0;        // number of the next data file
     int dotstep = 0;             // steps between progress dots, 0 = none
     long t0 = 0;                 // wall-clock start of the timing interval [s since the epoch]
+    int output_failures = 0;     // output files that could not be written completely
+    int lock_fd = -1;            // the held lock of the deck (beside it), -1 = none
+    std::string lock_name;       // the lock file's name
   } run;
 
   struct Limits {                // how large a run may be (the fuzzers set them small)

@@ -27,6 +27,10 @@ std::string fill_template(const std::string& tmpl, int a);
 std::string fill_template(const std::string& tmpl, int a, int b);
 std::string fill_template(const std::string& tmpl, int a, const char* b);
 
+// The advisory lock beside the deck that keeps a second run of it out of this directory.
+void lock_deck(Sim& s);
+void unlock_deck(Sim& s);
+
 // Progress-dot interval for a dump interval (0 = no dots).
 int dot_interval(int dmpstep);
 

@@ -8,6 +8,7 @@
 
 #include "driver/ardun.h"
 #include "driver/driver.h"
+#include "output/outfile.h"
 #include "output/output.h"
 
 namespace tesmo {
@@ -26,17 +27,20 @@ __attribute__((format(printf, 2, 3))) void add(std::string& out, const char* fmt
 
 double d(float v) { return static_cast<double>(v); }
 
-// Writes a whole file; a file that cannot be created or written is reported and the run goes
-// on without it.
-void write_file(const std::string& name, const std::string& text) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) {
+// Writes a whole file; a file that cannot be created is reported and the run goes on without
+// it. A write that fails (a full disk, a file-size limit) leaves the earlier file in place.
+void write_file(Sim& s, const std::string& name, const std::string& text) {
+  AtomicFile f(name, s.dargv2);
+  if (!f.stream()) {
     std::printf("Data file: open of file %s failed.\n", name.c_str());
     return;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written)
-    std::printf("Data file: write of file %s failed.\n", name.c_str());
+  const bool written = std::fwrite(text.data(), 1, text.size(), f.stream()) == text.size();
+  if (!written || !f.commit()) {
+    std::printf("Data file: write of file %s failed; an earlier file of that name is kept.\n",
+                name.c_str());
+    s.run.output_failures++;
+  }
 }
 
 // ---- block 1: profiles of every species at the nodes ----
@@ -222,14 +226,14 @@ void cridatfile(Sim& s, int datfile, const std::string& datfilename,
   std::string all;
   if (datfile != 1) {
     fast_histories(s, datfile, all);
-    write_file(combined, all);
+    write_file(s, combined, all);
     return;
   }
   const bool numbered = s.origdmp == 3;
   auto block = [&](const char* name, bool own_file, auto&& body) {
     std::string text;
     body(text);
-    if (own_file) write_file(fill_template(datfilename, currNum, name), text);
+    if (own_file) write_file(s, fill_template(datfilename, currNum, name), text);
     all += text;
   };
   block("block1", numbered || s.origdmp == 5, [&](std::string& t) { profiles(s, t); });
@@ -242,7 +246,7 @@ void cridatfile(Sim& s, int datfile, const std::string& datfilename,
     if (s.NDP != 0) block(b, numbered, [&](std::string& t) { velocity_distributions(s, isp, t); });
   }
   if (s.field != 0) block("block4", numbered, [&](std::string& t) { spectra(s, t); });
-  write_file(combined, all);
+  write_file(s, combined, all);
 }
 
 }  // namespace tesmo

@@ -3,9 +3,6 @@
 // A binary dump is big-endian with positions as fractions of the system length and velocities
 // in m/s, so any grid and time step can read it; a text dump holds one value a line in run
 // units, written with enough digits to restore exactly.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,6 +15,7 @@
 #include "driver/driver.h"
 #include "input/check.h"
 #include "input/infile.h"
+#include "output/outfile.h"
 #include "output/output.h"
 
 namespace tesmo {
@@ -29,46 +27,6 @@ const char Revision[] = "1.12";  // version text at the head of a binary dump
 // ---------------------------------------------------------------------------------------------
 // Writing: a dump goes to a temporary file beside the target and is renamed over it only when
 // it is complete, so a failed or interrupted dump leaves the previous one as it was.
-
-class DumpFile {
- public:
-  explicit DumpFile(const std::string& name) : name_(name), tmp_(name + ".XXXXXX") {
-    const int fd = mkstemp(tmp_.data());
-    if (fd < 0) return;
-    const mode_t mask = umask(0);  // the new file gets the permissions of an ordinary one
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    f_ = fdopen(fd, "wb");
-    if (!f_) {
-      close(fd);
-      unlink(tmp_.c_str());
-    }
-  }
-  ~DumpFile() {
-    if (f_) {
-      std::fclose(f_);
-      unlink(tmp_.c_str());
-    }
-  }
-  DumpFile(const DumpFile&) = delete;
-  DumpFile& operator=(const DumpFile&) = delete;
-
-  std::FILE* stream() const { return f_; }
-
-  // Flushes the data to the disk and puts the file under its name; false if any write failed.
-  bool commit() {
-    bool ok = std::fflush(f_) == 0 && !std::ferror(f_) && fsync(fileno(f_)) == 0;
-    ok = std::fclose(f_) == 0 && ok;
-    f_ = nullptr;
-    if (ok) ok = std::rename(tmp_.c_str(), name_.c_str()) == 0;
-    if (!ok) unlink(tmp_.c_str());
-    return ok;
-  }
-
- private:
-  std::string name_, tmp_;
-  std::FILE* f_ = nullptr;
-};
 
 template <class T>
 void put_be(std::FILE* f, const T& v, const char* type) {
@@ -305,7 +263,7 @@ void read_dump(Sim& s, DumpReader& in, const std::string& name) {
 }  // namespace
 
 void Dump(Sim& s, const std::string& name) {
-  DumpFile file(name);
+  AtomicFile file(name, s.dargv2);
   if (!file.stream()) {
     std::printf("Dump: open of file %s failed.\n", name.c_str());
     return;
@@ -314,9 +272,11 @@ void Dump(Sim& s, const std::string& name) {
     write_binary(s, file.stream());
   else
     write_text(s, file.stream());
-  if (!file.commit())
+  if (!file.commit()) {
     std::printf("Dump: write of file %s failed; an earlier dump of that name is kept.\n",
                 name.c_str());
+    s.run.output_failures++;
+  }
 }
 
 void Restore(Sim& s, const std::string& name) {
@@ -352,34 +312,47 @@ bool closed_well(std::FILE* f) {
   return std::fclose(f) == 0 && ok;
 }
 
+void phase_write_failed(Sim& s, int isp) {
+  std::printf("DumpCoords: write of the phase-space files of species %d failed.\n", isp);
+  s.run.output_failures++;
+}
+
 }  // namespace
 
+// The per-dump file of a species replaces any earlier one only when complete; the cumulative
+// file grows by one block per dump.
 void DumpCoords(Sim& s, const std::string& fnbase, const std::string& fnbaseAll, int count) {
   if (!(s.origdmp & 2)) return;
   // Without species and dump fields both names are one file: it then holds the latest
   // snapshot of every species.
-  const bool shared = fnbase == fnbaseAll;
-  for (int isp = 0; isp < s.nsp; isp++) {
-    const std::string one = fill_template(fnbase, isp, s.origdmp > 2 ? count : 0);
-    const std::string all = fill_template(fnbaseAll, isp);
-    std::FILE* a = std::fopen(one.c_str(), shared && isp > 0 ? "a" : "w");
-    if (!a) {
+  if (fnbase == fnbaseAll) {
+    const std::string one = fill_template(fnbase, 0, 0);
+    AtomicFile a(one, s.dargv2);
+    if (!a.stream()) {
       std::printf("DumpCoords: file %s open failed.", one.c_str());
       return;
     }
-    std::FILE* b = nullptr;
-    if (!shared && !(b = std::fopen(all.c_str(), "a"))) {
-      std::fclose(a);
+    for (int isp = 0; isp < s.nsp; isp++) phase_lines(s, isp, a.stream(), nullptr);
+    if (!a.commit()) phase_write_failed(s, s.nsp - 1);
+    return;
+  }
+  for (int isp = 0; isp < s.nsp; isp++) {
+    const std::string one = fill_template(fnbase, isp, s.origdmp > 2 ? count : 0);
+    const std::string all = fill_template(fnbaseAll, isp);
+    AtomicFile a(one, s.dargv2);
+    if (!a.stream()) {
+      std::printf("DumpCoords: file %s open failed.", one.c_str());
+      return;
+    }
+    std::FILE* b = std::fopen(all.c_str(), "a");
+    if (!b) {
       std::printf("DumpCoords: file %s open failed.", all.c_str());
       return;
     }
-    phase_lines(s, isp, a, b);
-    bool ok = closed_well(a);
-    if (b) ok = closed_well(b) && ok;
-    if (!ok) {
-      std::printf("DumpCoords: write of the phase-space files of species %d failed.\n", isp);
-      return;
-    }
+    phase_lines(s, isp, a.stream(), b);
+    bool ok = closed_well(b);
+    ok = a.commit() && ok;
+    if (!ok) return phase_write_failed(s, isp);
   }
 }
 

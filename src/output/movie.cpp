@@ -1,6 +1,8 @@
 // Profile movie file: frames of the density, parallel flow, temperature, heat fluxes of every
 // species and the potential, each averaged over a window of steps and appended to
 // <deck>.movie.txt. The moments are switched on only around the windows.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -40,6 +42,12 @@ void add_window_step(Sim& s) {
   for (int j = 0; j < s.ng; j++) outt[5][0][j] += pot[j];
 }
 
+// Cuts the file back to `size` bytes, so that a frame cut short by a full disk or a file-size
+// limit does not stand as a torn last frame.
+void take_back(std::FILE* f, long size) {
+  if (ftruncate(fileno(f), size) != 0) std::clearerr(f);
+}
+
 // One frame: a line per node with the window means of every species and of the potential.
 void write_frame(Sim& s, int dk) {
   const fcube& outt = s.movie.outt;
@@ -48,6 +56,8 @@ void write_frame(Sim& s, int dk) {
     std::printf("Movie: open of file %s failed.\n", s.movie.name.c_str());
     return;
   }
+  std::fseek(f, 0, SEEK_END);
+  const long start = std::ftell(f);  // a frame that cannot be completed is taken back
   const float n = static_cast<float>(dk);
   const float* pot = frame_potential(s).data();
   for (int j = 0; j < s.ng; j++) {
@@ -63,8 +73,12 @@ void write_frame(Sim& s, int dk) {
                  static_cast<double>(pot[j]));
   }
   const bool ok = !std::ferror(f);
-  if (std::fclose(f) != 0 || !ok)
+  const bool flushed = std::fflush(f) == 0 && ok;
+  if (!flushed && start >= 0) take_back(f, start);
+  if (std::fclose(f) != 0 || !flushed) {
     std::printf("Movie: write of file %s failed.\n", s.movie.name.c_str());
+    s.run.output_failures++;
+  }
 }
 
 void clear_sums(Sim& s) {

@@ -207,6 +207,7 @@ TEST_F(Golden, OutputFilesOfTwoDecks) {
     char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
     sim = std::make_unique<Sim>();
     ASSERT_EQ(run(*sim, 2, argv), 0);
+    sim.reset();  // the run's lock beside the deck goes with it
 
     const fs::path expected = source / "expected";
     const std::set<std::string> written = names_in(work, deck);
