@@ -338,6 +338,8 @@ struct Sim {
     std::string name;            // stem + ".movie.txt"
     int nstp = 0;                // steps since the last frame
     int mt = 0;                  // steps left in the current window
+    bool own_moments = false;    // the run's moment set is the movie's (set 3, toggled off
+                                 // between windows): Vpar is then in m/s
     fcube outt;                  // [6][nsp][ng] sums of srho, Vpar, Tx, Qtot, Qh, potential
   } movie;
   struct PhaseTimes {            // benchmark build only: wall-clock seconds per phase

@@ -160,6 +160,12 @@ void chker(Sim& s) {
   if (s.ccc != 0) positive(s.n_av, "START: input deck " + s.deckName + ", group 12", "n_av");
   check_gases(s);
   check_windows(s);
+  // a movie (not dropped by the stop criterion) needs windows that recur: with mvstep below 1
+  // the step counter never meets it again and only the first frame would be written
+  const bool movie = s.mflag != 0 && (s.slow != 0 || s.stopfl == 0);
+  if (movie && s.mvstep < 1)
+    throw Fatal("START: input deck " + s.deckName + ", group 8: mvstep = " +
+                std::to_string(s.mvstep) + " must be at least 1 (steps from frame to frame)");
 }
 
 }  // namespace tesmo

@@ -22,9 +22,10 @@ const fvec& frame_potential(const Sim& s) {
 
 // The flow along the field in m/s. The movie's moment set gives it so; the full-diagnostics
 // sets keep it in cells per step and only with a magnetic field, where without a field the
-// flow along x is the flow along the field.
+// flow along x is the flow along the field. The run's set decides, not whether the movie has
+// switched its moments off for the moment.
 float flow(const Sim& s, int isp, int j) {
-  if (s.qtp == 3) return s.Vpar[isp][j];
+  if (s.movie.own_moments) return s.Vpar[isp][j];
   return s.vscale * (s.bmag > 0 ? s.Vpar[isp][j] : s.Vx[isp][j]);
 }
 
@@ -90,12 +91,16 @@ void clear_sums(Sim& s) {
 
 // Windows of dk steps start at the first call and then every k + dk - 1 steps; the step before
 // a window switches the moments on (set 3), the end of the window switches them off again.
+// They stay on when the next window starts at once (k = 1: no step between could switch them
+// on) and when the multi-step ionization reads the temperatures at every step: writing a
+// movie must not change the physics.
 void movf(Sim& s, const std::string& tchar, int k, int dk) {
   Sim::MovieState& mv = s.movie;
   mv.nstp += 1;
   if (s.qtp == 0 && mv.nstp == k - 1) s.qtp = 3;
   if (mv.first) {
     mv.first = false;
+    mv.own_moments = s.qtp == 3;
     mv.name = tchar + ".movie.txt";
     mv.outt.assign(6, fmat(s.nsp, fvec(s.ng, 0.0f)));
     mv.outt[5].resize(1);  // the potential has one row
@@ -107,7 +112,7 @@ void movf(Sim& s, const std::string& tchar, int k, int dk) {
   if (mv.mt == 1) {
     write_frame(s, dk);
     clear_sums(s);
-    if (s.qtp == 3) s.qtp = 0;
+    if (s.qtp == 3 && k > 1 && s.efi == 0) s.qtp = 0;
     mv.nstp = 0;
   }
   mv.mt -= 1;

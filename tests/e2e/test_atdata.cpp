@@ -96,6 +96,29 @@ INSTANTIATE_TEST_SUITE_P(
                       DataSet{"oxygen", 4, 0, 7, O2, O2}, DataSet{"efi", 1, 1, 1, H, H}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The multi-step ionization reads the electron temperatures at every step; writing a movie,
+// which switches the moments off between its frames, must not change what it reads.
+TEST_F(Cli, AMovieDoesNotChangeTheMultiStepIonization) {
+  std::string deck = collision_deck(DataSet{"efi", 1, 1, 1, H, H});
+  // electrons dense enough (1e16 m^-3) for the table's rates to be above zero
+  const std::string thin = "species_group_2\n1e14 50.0 50.0";
+  ASSERT_NE(deck.find(thin), std::string::npos);
+  deck.replace(deck.find(thin), thin.size(), "species_group_2\n1e16 50.0 50.0");
+  const std::string no_movie = "group_8 labels here\n0 0 1 0 0.0 0.005\n";
+  ASSERT_NE(deck.find(no_movie), std::string::npos);
+  std::string with_movie = deck;
+  with_movie.replace(deck.find(no_movie), no_movie.size(),
+                     "group_8 labels here\n2 7 1 0 0.0 0.005\n");
+  write("gas.inp", deck);
+  ASSERT_EQ(run("gas.inp").status, 0);
+  const std::string plain = read("gas.inp.dmp");
+  write("gas.inp", with_movie);
+  Result r = run("gas.inp");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_FALSE(read("gas.inp.movie.txt").empty());
+  EXPECT_TRUE(read("gas.inp.dmp") == plain) << "the particles differ at the end";
+}
+
 // Elastic electron scattering alone (eHel.txt, eO2_mt_PIC.txt) turns a cold 11 eV beam into a
 // warm, spread-out population: the probe temperatures of the data file rise from 0.1 eV.
 class ElasticSets : public Cli, public ::testing::WithParamInterface<int> {};

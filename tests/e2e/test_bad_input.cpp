@@ -292,6 +292,12 @@ std::vector<BadInput> more_cases() {
        "START: species 1 has no charge and can not take part in the Coulomb collisions (ccc = "
        "2)\n"},
 
+      // a movie whose windows never recur
+      {"movie with mvstep 0", make_deck({{8, "1 0 0 0 0.0 0.005"}}),
+       g + "8: mvstep = 0 must be at least 1 (steps from frame to frame)\n"},
+      {"movie with a negative mvstep", make_deck({{8, "3 -5 0 0 0.0 0.005"}}),
+       g + "8: mvstep = -5 must be at least 1 (steps from frame to frame)\n"},
+
       // files that are not regular files
       {"deck that is a directory", "", "The input file D" + not_regular, {}, "", "rm D && mkdir D"},
       {"deck that is a pipe", "", "The input file D" + not_regular, {}, "", "rm D && mkfifo D"},

@@ -638,6 +638,40 @@ TEST_F(DataFileTest, OneStepWindowsComeEveryMvstepFromTheFirstStep) {
             "Movie: open of file " + nowhere + ".movie.txt failed.\n");
 }
 
+// Frames one step apart need the moments at every step: a run with mvstep 1 writes at its odd
+// steps exactly the frames of a run with mvstep 2 (whose frames come at steps 1, 3, 5, ...),
+// in a magnetised fast run whose flow column is in m/s.
+TEST_F(DataFileTest, MovieFramesOneStepApartHoldTheMomentsOfTheirSteps) {
+  const std::string movie = dir + "/run.inp.movie.txt";
+  auto frames = [&](const char* group8) {
+    std::filesystem::remove(movie);
+    Sim& s =
+        ran(make_deck(
+                {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.05 20"}, {7, "0 0 0 0 100 0 0"}, {8, group8}}),
+            0);
+    for (int step = 1; step <= 9; step++) cycle_step(s);
+    std::vector<std::string> out;
+    const std::vector<std::string> l = lines_of(file_text(movie));
+    for (size_t f = 0; f < l.size() / s.ng; f++) {
+      std::string frame;
+      for (int j = 0; j < s.ng; j++) frame += l[f * s.ng + j] + "\n";
+      out.push_back(frame);
+    }
+    return out;
+  };
+  const std::vector<std::string> every = frames("1 1 0 0 0.0 0.005");
+  const std::vector<std::string> odd = frames("1 2 0 0 0.0 0.005");
+  ASSERT_EQ(every.size(), 9u);
+  ASSERT_EQ(odd.size(), 5u);
+  for (size_t f = 0; f < odd.size(); f++) EXPECT_EQ(every[2 * f], odd[f]) << "frame " << f;
+  for (const std::string& frame : every) {
+    std::stringstream row(frame);
+    std::vector<double> w;
+    for (double x; row >> x;) w.push_back(x);
+    EXPECT_LT(std::fabs(w[2]), 1e7) << "electron flow along the field [m/s]";
+  }
+}
+
 // Full diagnostics keep the flow in cells per step (along the field only with one); the movie
 // writes it in m/s in every run, the flow along x standing for it without a field.
 TEST_F(DataFileTest, MovieFlowIsInMetresPerSecondInFullDiagnosticsToo) {
