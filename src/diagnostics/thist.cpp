@@ -35,14 +35,16 @@ float node_mean(const Sim& s, const fvec& a) {
   return static_cast<float>(sum / (s.xnc + 1));
 }
 
-// Electrostatic energy of the system [eV]: half the charge times the potential over the
-// volume, less the energy drawn by the left-wall charge.
+// Electrostatic energy of the system [eV]: the integral of eps E^2 / 2 over the gap, that is
+// half the charge times the potential over the volume plus the wall term
+// eps (phi(0) E(0) - phi(L) E(L)) / 2. The right wall is grounded, so only the left wall's
+// charge, with the field at its surface e[0], adds to it (in a periodic system phi[0] = 0).
 float field_energy(const Sim& s) {
   const int nc = s.nc;
   float S = 0.5f * (s.rho[0] * s.phi[0] + s.rho[nc] * s.phi[nc]);
   for (int n = 1; n < nc; n++) S += s.rho[n] * s.phi[n];
   double W = 0.5 * s.area * s.dx * S;
-  W -= static_cast<double>(s.epsilon) * s.e[nc] * s.area * s.phi[nc];
+  W += 0.5 * static_cast<double>(s.epsilon) * s.e[0] * s.area * s.phi[0];
   return static_cast<float>(std::fabs(W / 1.6022e-19));
 }
 

@@ -545,4 +545,23 @@ TEST_F(DeckTest, PlasmaOscillationAtTheBohmGrossFrequency) {
   EXPECT_GT(s.ese_hist[1], 0.0f);
 }
 
+// An empty gap driven to 100 V by an ideal voltage source is a charged plane capacitor: its
+// field energy eps V^2 A / (2 L) lies wholly in the left-wall term.
+TEST_F(DeckTest, FieldEnergyOfAnEmptyChargedGap) {
+  const std::string empty = "0.0 1.0 1.0 0.0 0.0";
+  std::string path = write("gap.inp", make_deck({{4, "0.0 0.0 0.0 1.0 0.0 0 V"},
+                                                 {5, "100.0 0.0 0.0 0.0 0.0"},
+                                                 {7, "1 0 0 0 100 0 0"}},
+                                                species_block({{2, empty}}) +
+                                                    species_block({{2, empty}}, true)));
+  char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+  prepare_run(*sim, 2, argv);
+  Sim& s = *sim;
+  for (int step = 1; step <= 4; step++) ASSERT_FALSE(cycle_step(s));
+  ASSERT_NEAR(s.phi[0], 100.0f, 1e-3f);
+  const double eps0 = 8.8542e-12, V = 100, A = 1e-4, L = 0.01, e = 1.6022e-19;
+  ASSERT_GT(s.hist_hi, 1);
+  EXPECT_NEAR(s.ese_hist[s.hist_hi - 1], eps0 * V * V * A / (2 * L) / e, 1e-5 * 2.763e8);
+}
+
 }  // namespace tesmo::testing

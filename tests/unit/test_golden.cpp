@@ -155,7 +155,7 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
        file_text(TESMO_SOURCE_DIR "/bench/bench_cc.inp"), 10, move1, bc1, 0x776e560b9b2ab640ull},
       {"full-diagnostics bench deck, short windows and histories that compress twice",
        short_windows(file_text(TESMO_SOURCE_DIR "/bench/bench_full.inp")), 40, move1, bc1,
-       0x1be715791d93338dull},
+       0x9cb53c94459d96c5ull},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.name);
