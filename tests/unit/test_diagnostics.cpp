@@ -564,4 +564,28 @@ TEST_F(DeckTest, FieldEnergyOfAnEmptyChargedGap) {
   EXPECT_NEAR(s.ese_hist[s.hist_hi - 1], eps0 * V * V * A / (2 * L) / e, 1e-5 * 2.763e8);
 }
 
+// With a plasma and a charged floating wall the reported field energy is the sum of
+// eps E^2 / 2 over the cells, E = (phi_i - phi_i+1) / dx, at every sample.
+TEST_F(DeckTest, FieldEnergyIsTheSumOverTheCellsOfTheFieldSquared) {
+  std::string path = write("wall.inp", make_deck({{7, "1 0 0 0 100 0 0"}}));
+  char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+  prepare_run(*sim, 2, argv);
+  Sim& s = *sim;
+  int checked = 0;
+  for (int step = 1; step <= 40; step++) {
+    const int before = s.hist_hi;
+    ASSERT_FALSE(cycle_step(s));
+    if (s.hist_hi == before) continue;
+    double W = 0;
+    for (int i = 0; i < s.nc; i++) {
+      const double E = (static_cast<double>(s.phi[i]) - s.phi[i + 1]) / s.dx;
+      W += 0.5 * s.epsilon * E * E * s.dx * s.area;
+    }
+    EXPECT_NEAR(s.ese_hist[s.hist_hi - 1], W / 1.6022e-19, 1e-3 * W / 1.6022e-19) << step;
+    checked++;
+  }
+  EXPECT_GT(checked, 5);
+  EXPECT_NE(s.sigma, 0.0f);  // the wall has charged
+}
+
 }  // namespace tesmo::testing
