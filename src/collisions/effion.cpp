@@ -31,9 +31,10 @@ float excitation_rate(Sim& s, float T) {
   float sum = 0.0f;
   for (int q = 1; q < 40000; q++) {
     const float E = static_cast<float>(q * 0.1);
-    sum = static_cast<float>(sum + sigma2(s, 0, E, 0) * E * std::exp(-E / T));
+    // the product with the exponential and the sum in double, stored as float
+    sum = static_cast<float>(sum + sigma2(s, 0, E, 0) * E * std::exp(static_cast<double>(-E / T)));
   }
-  return static_cast<float>(sum * (66924 / T) / std::sqrt(T));
+  return static_cast<float>(sum * (66924 / T) / std::sqrt(static_cast<double>(T)));
 }
 
 void build_table(Sim& s) {

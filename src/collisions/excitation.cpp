@@ -55,7 +55,7 @@ bool excitation(Sim& s, int j, int e, int p, int cell, float& E, float vel, floa
   E = E - energy_loss(s, j, E, r, del);
   // an energy left below 0 (the grid rounded the threshold) moves on undeflected with its
   // magnitude
-  const float v = static_cast<float>(std::sqrt(std::fabs(E) / s.Escale[e]));
+  const float v = static_cast<float>(std::sqrt(std::fabs(static_cast<double>(E)) / s.Escale[e]));
   newvel(s, E, v, vx, vy, vz, j, 0, s.sctane[1][j]);
   return false;
 }

@@ -55,7 +55,7 @@ namespace {
 // Speed [cells/step] of an electron of energy E [eV]; a negative energy (an ionization below
 // its threshold through the excited states) counts by its magnitude.
 float speed(const Sim& s, int e, float E) {
-  return static_cast<float>(std::sqrt(std::fabs(E) / s.Escale[e]));
+  return static_cast<float>(std::sqrt(std::fabs(static_cast<double>(E)) / s.Escale[e]));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ double scattering_cosine(Sim& s, float energy, float ang) {
 
 }  // namespace
 
-void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype,
-            int e_flag, float ang) {
+void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype, int e_flag,
+            float ang) {
   const double c = scattering_cosine(s, energy, ang);
   const double sn = std::sqrt(std::fabs(1.0 - c * c));
   const float phi = static_cast<float>(6.28318530717959 * frand(s));
@@ -45,11 +45,12 @@ void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, in
   const double up = std::sqrt(ux * ux + uy * uy);
   double nx, ny, nz;
   if (up == 0) {  // along the z axis: the angle is measured from +z
-    nx = sn * std::cos(phi);
-    ny = sn * std::sin(phi);
+    nx = sn * std::cos(static_cast<double>(phi));
+    ny = sn * std::sin(static_cast<double>(phi));
     nz = c;
   } else {
-    const double A = std::sin(phi) * sn / up, B = std::cos(phi) * sn / up;
+    const double A = std::sin(static_cast<double>(phi)) * sn / up;
+    const double B = std::cos(static_cast<double>(phi)) * sn / up;
     nx = ux * c + ux * uz * B - uy * A;
     ny = uy * c + uy * uz * B + ux * A;
     nz = uz * c - up * up * B;

@@ -61,6 +61,8 @@ void check_gases(const Sim& s) {
   if (s.Nnum != 0) in_range(s.ecollisional, 0, s.nsp, g13, "ecollisional");
   for (int k = 0; k < s.Nnum; k++) {
     in_range(s.n_neut_L[k], 0, 3, gas_group(s, 14 + k, k, ""), "n_neut_L");
+    // the gas mass sets the recoil of every collision with it
+    positive(s.mn[k], gas_group(s, 14 + k, k, ""), "mn");
     const std::string el = gas_group(s, 17 + 3 * k, k, "elastic");
     const std::string ex = gas_group(s, 18 + 3 * k, k, "excitation");
     const std::string io = gas_group(s, 19 + 3 * k, k, "ionization");

@@ -258,6 +258,8 @@ std::vector<BadInput> more_cases() {
        g + "14 (gas 1): n_neut_L = 4 is outside 0 to 3\n"},
       {"negative gas profile kind", gas_deck({{14, "1e19 1.67e-27 0.03 -1 0.0"}}),
        g + "14 (gas 1): n_neut_L = -1 is outside 0 to 3\n"},
+      {"gas without mass", gas_deck({{14, "1e19 0.0 0.03 0 0.0"}}),
+       g + "14 (gas 1): mn = 0 must be positive\n"},
       {"negative elastic selector", gas_deck({{17, "-1 0.0 0.0 0.0 0.0"}}),
        g + "17 (gas 1 elastic): Hyd = -1 can not be negative\n"},
       {"negative excitation selector", gas_deck({{18, "-2 0.0 0.0 0.0 0.0"}}),
