@@ -34,7 +34,8 @@ void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, in
     Sim::CollisionState& st = s.mccs;
     if (st.mm_init) {
       st.mm.assign(s.Nnum, 0.0f);
-      for (int j = 0; j < s.Nnum; j++) st.mm[j] = 2 * s.m[s.ecolsp] / s.m[s.icolsp[j]];
+      // the target is the gas atom or molecule (mn), not the ion the gas is ionized into
+      for (int j = 0; j < s.Nnum; j++) st.mm[j] = 2 * s.m[s.ecolsp] / s.mn[j];
       st.mm_init = false;
     }
     // an electron scattered by the angle theta on a target of mass M keeps the fraction

@@ -257,21 +257,28 @@ TEST_F(CollisionTest, NewvelAngles) {
   EXPECT_EQ(z[2], static_cast<float>(c));
 }
 
-TEST_F(CollisionTest, ElasticRecoilOfAnElectronOnAProton) {
-  Sim& s = gas(gas_deck({}));
-  const double mm = 2.0 * s.m[0] / s.m[1];
-  double lowest = 1;
-  for (int i = 0; i < 100000; i++) {
-    const float u0[3] = {0.0f, 0.6f, 0.8f};
-    float u[3] = {u0[0], u0[1], u0[2]};
-    newvel(s, 10.0f, 1.0f, &u[0], &u[1], &u[2], 0, 1, 0.0f);
-    const double speed = std::sqrt(dot(u, u));
-    const double c = dot(u, u0) / speed;
-    ASSERT_NEAR(speed, std::sqrt(1 - (1 - c) * mm), 1e-6);
-    lowest = std::min(lowest, speed);
+// The recoil is that of the target, the gas atom or molecule: the same for a hydrogen atom
+// and for a molecule of twice its mass whose ion is still the proton would be wrong.
+TEST_F(CollisionTest, ElasticRecoilOfAnElectronOnTheGas) {
+  for (const char* gas_line : {"1e20 1.67e-27 0.03 0 0.0", "1e20 3.34e-27 0.03 0 0.0"}) {
+    SCOPED_TRACE(gas_line);
+    Sim& s = gas(gas_deck({{14, gas_line}}));
+    const double M = s.mn[0];
+    ASSERT_NE(M, s.m[1]);  // the ion species is the proton
+    const double mm = 2.0 * s.m[0] / M;
+    double lowest = 1;
+    for (int i = 0; i < 100000; i++) {
+      const float u0[3] = {0.0f, 0.6f, 0.8f};
+      float u[3] = {u0[0], u0[1], u0[2]};
+      newvel(s, 10.0f, 1.0f, &u[0], &u[1], &u[2], 0, 1, 0.0f);
+      const double speed = std::sqrt(dot(u, u));
+      const double c = dot(u, u0) / speed;
+      ASSERT_NEAR(speed, std::sqrt(1 - (1 - c) * mm), 1e-6);
+      lowest = std::min(lowest, speed);
+    }
+    // backscatter loses the most: the factor sqrt(1 - 4 m/M)
+    EXPECT_NEAR(lowest, std::sqrt(1 - 4.0 * s.m[0] / M), 1e-6);
   }
-  // backscatter loses the most: the factor sqrt(1 - 4 m/M)
-  EXPECT_NEAR(lowest, std::sqrt(1 - 4.0 * s.m[0] / s.m[1]), 1e-6);
 }
 
 TEST_F(CollisionTest, IonizationEnergySharing) {
