@@ -195,7 +195,9 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
   s.vperp0[isp] = load.vperp;
   s.vnpar0[isp][0] = left.vpar;
   s.vnperp0[isp][0] = left.vperp;
-  s.vnpar0[isp][1] = -right.vpar;  // counted away from the right wall
+  // counted away from the right wall, as the deck gives it: the right-wall sampler turns the
+  // flux (and a cold beam) towards -x itself
+  s.vnpar0[isp][1] = right.vpar;
   s.vnperp0[isp][1] = right.vperp;
 
   // the twin is loaded with the same count: the deck density once in each

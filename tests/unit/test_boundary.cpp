@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "collisions/somef.h"
 #include "deck_fixture.h"
@@ -148,6 +149,40 @@ TEST_F(DeckTest, WallInjectionCarriesTheFraction) {
     EXPECT_GE(s.x[0][i], 0.0);
     EXPECT_GT(s.vx[0][i], 0.0f);
     EXPECT_LE(s.x[0][i], s.vx[0][i]);  // within one step's flight of the wall
+  }
+}
+
+// The drift of a wall flux is counted away from its wall at both walls: a cold beam leaves
+// the left wall with vx > 0 and the right wall with vx < 0 at the drift speed, and a drift
+// speeds a thermal flux up away from its wall.
+TEST_F(DeckTest, InjectionDriftIsCountedAwayFromEitherWall) {
+  // mean speed away from wall w [m/s] of one push of injected electrons, with the wall line
+  auto entering = [&](int w, const std::string& line) {
+    std::map<int, std::string> g = {{2, "0 1 1 0 0"}};
+    g[3 + w] = line + (w == 1 ? " 0" : "");
+    Sim& s = startup(make_deck({}, species_block(g) + species_block({{2, "0 1 1 0 0"}}, true)));
+    clear(s);
+    push_all(s);
+    adjust(s);
+    EXPECT_GT(s.np[0], 100);
+    double sum = 0;
+    for (int i = 0; i < s.np[0]; i++) {
+      EXPECT_GE(s.x[0][i], 0.0);
+      EXPECT_LE(s.x[0][i], s.xnc);
+      const double away = (w == 0 ? 1 : -1) * s.vx[0][i] * s.vscale;
+      EXPECT_GE(away, 0.0) << "wall " << w << ", particle " << i;
+      sum += away;
+    }
+    return sum / s.np[0];
+  };
+  for (int w = 0; w < 2; w++) {
+    SCOPED_TRACE(w == 0 ? "left wall" : "right wall");
+    EXPECT_NEAR(entering(w, "2e22 0.0 0.0 1e5 0.0"), 1e5, 1.0);  // 200 per push
+    const double still = entering(w, "2e22 1.0 1.0 0.0 0.0");
+    const double drifting = entering(w, "2e22 1.0 1.0 4.2e5 0.0");
+    const double vt = std::sqrt(1.6022e-19 / 9.109e-31);
+    EXPECT_NEAR(still, std::sqrt(M_PI / 2) * vt, 0.1 * vt);  // the flux-weighted Maxwellian
+    EXPECT_GT(drifting, still + 0.4 * vt);
   }
 }
 
