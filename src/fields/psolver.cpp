@@ -6,9 +6,9 @@
 #include <string>
 
 #include "driver/ardun.h"
-#include "fields/fields.h"
 #include "input/check.h"
 #include "input/infile.h"
+#include "fields/fields.h"
 
 namespace tesmo {
 
@@ -25,7 +25,9 @@ float source(Sim& s) {
 
 // ---- wall rows: Gauss's law at the left wall with the charge it will hold after the step ----
 
-float bc1(Sim& s) { return -s.dx * (s.dx * s.rho[0] * 0.5f + s.jp * s.dt + s.sigma) / s.epsilon; }
+float bc1(Sim& s) {
+  return -s.dx * (s.dx * s.rho[0] * 0.5f + s.jp * s.dt + s.sigma) / s.epsilon;
+}
 
 float bc2(Sim& s) {
   return -s.dx * (s.dx * s.rho[0] * 0.5f + (source(s) / s.area + s.jp) * s.dt + s.sigma) /
@@ -60,7 +62,9 @@ float bc4(Sim& s) {
   rlc_coefficients(s);
   const double k = history_term(s);
   const float q = static_cast<float>(source(s) / s.solver.a0 - k);  // charge after the step
-  return -s.dx * ((q - s.extq) / s.area + (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
+  return -s.dx *
+         ((q - s.extq) / s.area +
+          (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
          s.epsilon;
 }
 
