@@ -53,9 +53,9 @@ void diagnostic_scales(Sim& s, int isp) {
                         s.area / s.dx;
   const double energy = static_cast<double>(s.nc2p * s.Escale[isp]) * 1.6022e-19;
   if (s.slow || s.stopfl) {
-    // the integer product of the window length, formed exactly in double so that it cannot
-    // overflow
-    const double steps = static_cast<double>(s.wt[isp]) * s.nstep[isp] * s.nfft1;
+    // the window of nfft1 steps, whatever the sub-cycling (as for the particle flux), times
+    // the weight divisor, formed exactly in double so that it cannot overflow
+    const double steps = static_cast<double>(s.wt[isp]) * s.nfft1;
     s.Qscale[isp] = static_cast<float>(Qscale);
     s.Qwscale[isp] = static_cast<float>(energy / (static_cast<float>(steps) * s.dt * s.area));
     s.Tscale[isp] = 2 * s.Escale[isp] / 3;
@@ -65,9 +65,8 @@ void diagnostic_scales(Sim& s, int isp) {
   }
   if (s.Ef_flag || s.qtp == 3 || s.qtp == 4) s.Tscale[isp] = 2 * s.Escale[isp] / 3;
   if (s.Ef_flag) {
-    // each factor of the window length converted to float on its own
-    const float steps = static_cast<float>(s.wt[isp]) * static_cast<float>(s.nstep[isp]) *
-                        static_cast<float>(s.nfft1);
+    // each factor converted to float on its own
+    const float steps = static_cast<float>(s.wt[isp]) * static_cast<float>(s.nfft1);
     s.Qwscale[isp] = static_cast<float>(energy / (steps * s.dt * s.area));
   }
   if (s.qtp == 3) s.Qscale[isp] = static_cast<float>(Qscale);

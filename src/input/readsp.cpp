@@ -205,8 +205,10 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
   initnp[isp] = initnp[vsp] =
       to_int(product + 0.5, 0, INT_MAX, "START: input deck " + d + ", " + group_name(isp, 2),
              "initial particle count wt*area*length*density/nc2p");
-  // the integer product nfft1*nstep in 64 bits, so that it cannot overflow
-  const float window = static_cast<float>(static_cast<long long>(s.nfft1) * s.nstep[isp]);
+  // The window is nfft1 steps long, whatever the sub-cycling: a species pushed every nstep
+  // steps makes nstep steps' worth of hits at each push, so the count over the window is the
+  // physical one and the scale holds no factor nstep.
+  const float window = static_cast<float>(s.nfft1);
   s.Fscale[isp] = s.nc2p / (s.wt[isp] * s.dt * window * s.area);
   convert_channels(s, isp);
 

@@ -545,6 +545,38 @@ TEST_F(DeckTest, PlasmaOscillationAtTheBohmGrossFrequency) {
   EXPECT_GT(s.ese_hist[1], 0.0f);
 }
 
+// Protons alone (1e16 m^-3 at 1 eV, no field, absorbing walls) stream out through both walls
+// at the free-streaming flux n sqrt(T / 2 pi m) = 3.9e19 m^-2 s^-1 with the energy flux 2 T
+// per particle, whether they are pushed at every step or every tenth.
+TEST_F(DeckTest, WallFluxesOfASubCycledSpeciesArePhysical) {
+  const double n = 1e16, T = 1.0, e = 1.6022e-19, m = 1.6726e-27;
+  const double flux = n * std::sqrt(T * e / (2 * M_PI * m));
+  for (const char* nstep : {"1", "10"}) {
+    SCOPED_TRACE(nstep);
+    const std::string protons =
+        species_block({{1, std::string("1.6022e-19 1.6726e-27 ") + nstep + " 1 0"},
+                       {2, "1e16 1.0 1.0 0.0 0.0"}},
+                      true);
+    std::string path = write("protons.inp", make_deck({{1, "1 10 1e6 1e-10 0.01 1e-4 1 0 0"},
+                                                       {2, "0.0 0.0 16 0 30000 0.0 0"},
+                                                       {3, "1000 64"},
+                                                       {6, "0 0.0 0.0"},
+                                                       {7, "0 0 0 0 2000 0 0"},
+                                                       {8, "0 0 1 0 0.0 0.005"}},
+                                                      protons));
+    char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+    sim = std::make_unique<Sim>();
+    prepare_run(*sim, 2, argv);
+    Sim& s = *sim;
+    ASSERT_EQ(s.np[0], 10000);
+    for (int step = 1; step <= 1000; step++) ASSERT_FALSE(cycle_step(s));
+    // about 390 protons through each wall in the window: 5 % noise on each
+    for (float F : {s.FLHS[0], s.FRHS[0]}) EXPECT_NEAR(F, flux, 0.15 * flux);
+    const double Q = 2 * T * e * flux;  // [W/m^2]
+    for (float q : {s.Eflhs[0], s.Efrhs[0]}) EXPECT_NEAR(q, Q, 0.2 * Q);
+  }
+}
+
 // An empty gap driven to 100 V by an ideal voltage source is a charged plane capacitor: its
 // field energy eps V^2 A / (2 L) lies wholly in the left-wall term.
 TEST_F(DeckTest, FieldEnergyOfAnEmptyChargedGap) {

@@ -38,7 +38,7 @@ TEST_F(DeckTest, TwinsGetCopiesOfTheirBlocks) {
   EXPECT_FLOAT_EQ(s.q[1], 1e6f / 2 / 1e-4f * 1.6022e-19f);  // charge per area of a super-particle
   EXPECT_FLOAT_EQ(s.vpart[0], thermal(1.0f, kMe) / s.vscale);
   EXPECT_FLOAT_EQ(s.Escale[0], static_cast<float>(0.5 * s.vscale * s.vscale * kMe / 1.6022e-19));
-  EXPECT_FLOAT_EQ(s.Fscale[1], 1e6f / (2 * 1e-10f * (10 * 3) * 1e-4f));
+  EXPECT_FLOAT_EQ(s.Fscale[1], 1e6f / (2 * 1e-10f * 10.0f * 1e-4f));
   EXPECT_FLOAT_EQ(s.fr_E[0], s.dttx * s.qm[0]);
   EXPECT_FLOAT_EQ(s.vxscale, thermal(1.0f, kMe));  // the fastest speed of all species [m/s]
 }
@@ -261,10 +261,11 @@ TEST_F(DeckTest, EnergyFluxScaleOfALongWindow) {
   Sim& s = blocks(make_deck({{3, "32768 64"}, {8, "0 0 1 0 0.0 0.005"}},
                             e + species_block({}, true)));
   ASSERT_EQ(s.Ef_flag, 1);
-  // 1e6 x 284.27 eV x 1.6022e-19 J/eV / (3.2768e9 x 1e-10 s x 1e-4 m^2)
-  EXPECT_NEAR(s.Qwscale[0], 1.38993e-6, 1e-10);
-  // 1e6 / (1000 x 1e-10 s x 3.2768e6 x 1e-4 m^2), the window nfft1*nstep in 64 bits
-  EXPECT_NEAR(s.Fscale[0], 3.0517578e10, 3e4);
+  // 1e6 x 284.27 eV x 1.6022e-19 J/eV / (wt nfft1 = 3.2768e7 x 1e-10 s x 1e-4 m^2): the
+  // window is nfft1 steps whatever nstep is
+  EXPECT_NEAR(s.Qwscale[0], 1.38993e-4, 1e-8);
+  // 1e6 / (1000 x 1e-10 s x 32768 x 1e-4 m^2)
+  EXPECT_NEAR(s.Fscale[0], 3.0517578e12, 3e6);
 }
 
 TEST_F(DeckTest, CoulombRefusals) {
