@@ -98,7 +98,9 @@ struct Sim {
   float theta0 = 0;      // drive phase: degrees in the deck, radians after param
   int dcramped = 0;      // 0 = dc + ramp + ac; otherwise a rise to the dc value
   float risetime = 0;    // rise time of a ramped drive [s]
-  float extq = 0, extq_1 = 0, extq_2 = 0, extq_3 = 0;  // circuit charge and its history [C]
+  // circuit charge and its history [C], in double: the series circuit forms them from terms
+  // L/dt^2 of about 1e16 whose sum cancels almost every digit (the dump keeps them as floats)
+  double extq = 0, extq_1 = 0, extq_2 = 0, extq_3 = 0;
   float exti = 0;        // external current [A]
   float sigma = 0;       // left-wall surface charge [C/m^2]
   float oldsigma = 0;    // the same one step earlier

@@ -39,16 +39,20 @@ float bc3(Sim& s) { return -s.rho[1] * s.dx * s.dx / s.epsilon - source(s); }
 
 namespace {
 
-// Coefficients of the second-order backward discretisation of L Q'' + R Q' + Q/C.
+// Coefficients of the second-order backward discretisation of L Q'' + R Q' + Q/C, all in
+// double from the same L/dt^2 and R/dt: their L and R parts sum to zero, so that the charge
+// settles where Q/C balances the drive. (An integer factor times the float L would round in
+// single precision: with L/dt^2 near 1e16 that error alone shifts Q/C by a fifth.)
 void rlc_coefficients(Sim& s) {
   Sim::SolverState& c = s.solver;
   if (c.a0 != 0) return;
-  const double dt = s.dt, dt2 = dt * dt;
-  c.a0 = (1 / static_cast<double>(s.extc) + 2.25 * s.extl / dt2 + 1.5 * s.extr / dt);
-  c.a1 = (-6 * s.extl / dt2 - 2 * s.extr / dt);
-  c.a2 = (5.5 * s.extl / dt2 + 0.5 * s.extr / dt);
-  c.a3 = (-2 * s.extl / dt2);
-  c.a4 = (0.25 * s.extl / dt2);
+  const double dt = s.dt;
+  const double L = static_cast<double>(s.extl) / (dt * dt), R = static_cast<double>(s.extr) / dt;
+  c.a0 = 1 / static_cast<double>(s.extc) + 2.25 * L + 1.5 * R;
+  c.a1 = -6 * L - 2 * R;
+  c.a2 = 5.5 * L + 0.5 * R;
+  c.a3 = -2 * L;
+  c.a4 = 0.25 * L;
 }
 
 double history_term(Sim& s) {
@@ -61,9 +65,9 @@ double history_term(Sim& s) {
 float bc4(Sim& s) {
   rlc_coefficients(s);
   const double k = history_term(s);
-  const float q = static_cast<float>(source(s) / s.solver.a0 - k);  // charge after the step
+  const double q = source(s) / s.solver.a0 - k;  // charge after the step
   return -s.dx *
-         ((q - s.extq) / s.area +
+         (static_cast<float>((q - s.extq) / s.area) +
           (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
          s.epsilon;
 }
@@ -93,8 +97,8 @@ void circuit4(Sim& s) {
   s.extq_3 = s.extq_2;
   s.extq_2 = s.extq_1;
   s.extq_1 = s.extq;
-  s.extq = static_cast<float>((source(s) - s.phi[0]) / s.solver.a0 - k);
-  s.exti = (s.extq - s.extq_1) / s.dt;
+  s.extq = (source(s) - s.phi[0]) / s.solver.a0 - k;
+  s.exti = static_cast<float>((s.extq - s.extq_1) / s.dt);
   s.oldsigma = s.sigma;
   s.sigma += (s.exti / s.area + s.jp) * s.dt;
 }

@@ -91,9 +91,11 @@ void rgen(Sim& s, const std::string& deckName) {
               {"nsmoothing", s.nsmoothing}, {"MAXLEN", s.MAXLEN}, {"dshort", s.dshort},
               {"reflux", s.reflux}});
   read_group(f, d, "group 3", 2, {{"nfft1", s.nfft1}, {"HISTMAX", s.HISTMAX}});
+  float extq = 0;  // the deck gives the capacitor charge in single precision
   read_group(f, d, "group 4", 7,
              {{"dde", s.dde}, {"extr", s.extr}, {"extl", s.extl}, {"extc", s.extc},
-              {"extq", s.extq}, {"dcramped", s.dcramped}, {"src", s.src}});
+              {"extq", extq}, {"dcramped", s.dcramped}, {"src", s.src}});
+  s.extq = extq;
   read_group(f, d, "group 5", 5,
              {{"dcbias", s.dcbias}, {"ramp", s.ramp}, {"acbias", s.acbias}, {"w0", s.w0},
               {"theta0", s.theta0}});

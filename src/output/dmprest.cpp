@@ -36,7 +36,8 @@ void put_be(std::FILE* f, const T& v, const char* type) {
 void write_binary(const Sim& s, std::FILE* f) {
   VpWrite(Revision, 1, 4, f, "char");
   put_be(f, static_cast<float>(s.t), "float");
-  for (float v : {s.oldsigma, s.extq, s.extq_1, s.extq_2, s.extq_3}) put_be(f, v, "float");
+  put_be(f, s.oldsigma, "float");
+  for (double q : {s.extq, s.extq_1, s.extq_2, s.extq_3}) put_be(f, static_cast<float>(q), "float");
   put_be(f, s.nsp, "int");
   VpWrite(s.jwall.data(), sizeof(float), s.nsp, f, "float");
   VpWrite(s.np.data(), sizeof(int), s.nsp, f, "int");
@@ -87,7 +88,8 @@ class TextOut {
 void write_text(const Sim& s, std::FILE* f) {
   TextOut out(f);
   out.put(s.t);
-  for (float v : {s.oldsigma, s.extq, s.extq_1, s.extq_2, s.extq_3}) out.put(v);
+  out.put(s.oldsigma);
+  for (double q : {s.extq, s.extq_1, s.extq_2, s.extq_3}) out.put(q);  // 17 digits: exact
   out.put(s.nsp);
   for (int isp = 0; isp < s.nsp; isp++) out.put(s.jwall[isp]);
   for (int isp = 0; isp < s.nsp; isp++) out.put(s.np[isp]);
@@ -115,7 +117,7 @@ class DumpReader {
  public:
   virtual ~DumpReader() = default;
   virtual double time() = 0;   // t [s]
-  virtual float charge() = 0;  // wall or circuit charge
+  virtual double charge() = 0;  // wall or circuit charge
   virtual int count() = 0;     // nsp, np or the node count
   virtual float value() = 0;   // jwall or a potential
   virtual void particle(double& x, float& vx, float& vy, float& vz) = 0;  // run units
@@ -132,7 +134,7 @@ class BinaryReader : public DumpReader {
       if (version[k] != Revision[k]) throw Fatal("Incompatible dump file version\a", false);
   }
   double time() override { return static_cast<double>(item<float>("float")); }
-  float charge() override { return item<float>("float"); }
+  double charge() override { return item<float>("float"); }
   int count() override { return item<int>("int"); }
   float value() override { return item<float>("float"); }
   void particle(double& x, float& vx, float& vy, float& vz) override {
@@ -172,7 +174,7 @@ class TextReader : public DumpReader {
     if (std::ferror(f)) refuse(name_, "cannot be read");
   }
   double time() override { return number<double>(); }
-  float charge() override { return number<float>(); }
+  double charge() override { return number<double>(); }
   int count() override { return number<int>(); }
   float value() override { return number<float>(); }
   void particle(double& x, float& vx, float& vy, float& vz) override {
@@ -215,7 +217,7 @@ class TextReader : public DumpReader {
 void read_dump(Sim& s, DumpReader& in, const std::string& name) {
   const std::string where = "Dump: file " + name;
   s.t = finite(in.time(), where, "t");
-  s.sigma = finite(in.charge(), where, "wall charge");
+  s.sigma = static_cast<float>(finite(in.charge(), where, "wall charge"));
   s.extq = finite(in.charge(), where, "extq");
   s.extq_1 = finite(in.charge(), where, "extq_1");
   s.extq_2 = finite(in.charge(), where, "extq_2");

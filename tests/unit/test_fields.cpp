@@ -252,6 +252,56 @@ TEST(FieldSolver, SeriesRlcChargesTheGapLikeTheAnalyticCircuit) {
   EXPECT_NEAR(s->phi[0], s->sigma * s->area / Cg, 1e-3 * std::fabs(s->phi[0]));
 }
 
+// An empty gap (Cg = eps A / d = 8.85 pF) in series with R = 10 Ohm, L = 1 uH, C = 100 pF rings
+// at fd = 55.80 MHz and decays at alpha = R / 2L = 5e6 1/s after a dc step, also at a time step
+// where omega0 dt is 0.0035, as in any plasma run with such an inductor: the L/dt^2 terms of
+// the history are then about 1e16 and the sum must be formed in double.
+TEST(FieldSolver, SeriesRlcRingsAtItsFrequencyAndDampingAtSmallTimeSteps) {
+  for (double dt : {1e-10, 1e-11}) {
+    SCOPED_TRACE(dt);
+    auto s = empty_system(10, 0.01f, 1e-2f, 1.0f);
+    const double V = 1.0, C = 1e-10, L = 1e-6, R = 10;
+    const double Cg = static_cast<double>(s->epsilon) * s->area / s->length;
+    const double Ceff = C * Cg / (C + Cg);
+    const double alpha = R / (2 * L), w0 = 1 / std::sqrt(L * Ceff);
+    const double wd = std::sqrt(w0 * w0 - alpha * alpha);
+    ASSERT_NEAR(wd / (2 * M_PI), 55.80e6, 0.01e6);
+    s->dt = static_cast<float>(dt);
+    s->extc = static_cast<float>(C);
+    s->extl = static_cast<float>(L);
+    s->extr = static_cast<float>(R);
+    s->dcbias = static_cast<float>(V);
+    incirq(*s);
+    ASSERT_EQ(s->bcptr, bc4);
+    // the times at which the charge crosses its final value, and the extremes between them
+    std::vector<double> crossings, extremes;
+    double previous = -V * Ceff, extreme = 0;
+    const int steps = static_cast<int>(6 / alpha / dt);  // six damping times
+    for (int n = 0; n <= steps; n++) {
+      fields(*s);
+      const double d = s->extq - V * Ceff;
+      if (std::fabs(d) > std::fabs(extreme)) extreme = d;
+      if ((d > 0) != (previous > 0)) {
+        crossings.push_back(s->t - dt * d / (d - previous));
+        if (crossings.size() > 1) extremes.push_back(std::fabs(extreme));
+        extreme = 0;
+      }
+      previous = d;
+      s->t += s->dt;
+    }
+    ASSERT_GT(crossings.size(), 40u);
+    const size_t n = crossings.size() - 1;
+    const double fd = 0.5 * n / (crossings[n] - crossings[0]);
+    const double decay = std::log(extremes[1] / extremes[extremes.size() - 1]) /
+                         ((extremes.size() - 2) * M_PI / wd);
+    std::printf("R-L-C at dt = %g s: fd = %.4f MHz, alpha = %.4g 1/s\n", dt, fd / 1e6, decay);
+    EXPECT_NEAR(fd, wd / (2 * M_PI), 1e-3 * wd / (2 * M_PI));
+    EXPECT_NEAR(decay, alpha, 0.02 * alpha);
+    // settled after six damping times: within e^-6 of the amplitude
+    EXPECT_LT(std::fabs(s->extq - V * Ceff), 0.01 * V * Ceff);
+  }
+}
+
 TEST_F(DeckTest, PotentialFile) {
   Sim& s = derive(make_deck({{6, "2 0.0 0.0"}}));
   alsp(s);

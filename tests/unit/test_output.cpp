@@ -105,7 +105,8 @@ class DumpTest : public DeckTest {
 
   struct Saved {
     double t;
-    float sigma, extq[4];
+    float sigma;
+    double extq[4];
     ivec np;
     dmat x;
     fmat vx, vy, vz;
