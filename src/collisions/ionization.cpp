@@ -34,7 +34,12 @@ void Escat(Sim& s, float* en1, float* en2, int i) {
   const float I = s.ionengy0[i];
   const int code = s.Hydion[i];
   float E1, E2;
-  if (code == 0 || code == 4) {
+  if (!(E > I)) {
+    // An ionization at or below the threshold: only the multi-step path (an excitation that
+    // ionizes an already excited atom) gets here, and a grid cell that rounds the threshold.
+    // The incident electron spends all it has, the pair leaves at rest: no energy is made.
+    E1 = E2 = 0;
+  } else if (code == 0 || code == 4) {
     // E2 = 10 tan(R atan(X/20)) follows a Lorentzian-like spectrum of width 10 eV, at most X/2
     const float X = E - I;
     E2 = static_cast<float>(10 * std::tan(frand(s) * std::atan(X / 20.0)));

@@ -488,6 +488,20 @@ TEST_F(CollisionTest, IonizationEnergyBookkeeping) {
       const double after = s.Escale[0] * (Ep(s, 0, 0) + Ep(s, 0, 1)) + I;
       ASSERT_NEAR(after, before, 2e-5 * before) << g19;
     }
+    // at and below the threshold (the multi-step ionization of an excited atom) the incident
+    // electron spends all it has and the pair leaves at rest: no energy is made
+    for (float E : {5.0f, 12.0f, I - 0.01f, I}) {
+      clear(s);
+      place(s, 0, 33.7, 0.6f * speed(s, E), 0.0f, 0.8f * speed(s, E));
+      const float before = s.Escale[0] * Ep(s, 0, 0);
+      ionization(s, 0, 0, 0, 33, before, std::sqrt(Ep(s, 0, 0)));
+      ASSERT_EQ(s.np[0], 2);
+      const double after = s.Escale[0] * (Ep(s, 0, 0) + Ep(s, 0, 1));  // [eV]
+      EXPECT_LE(after, std::max(before - I, 0.0f) + 1e-5 * I) << g19 << " at " << E << " eV";
+      if (before < I) {
+        EXPECT_EQ(after, 0.0) << g19 << " at " << E << " eV";
+      }
+    }
   }
 }
 
