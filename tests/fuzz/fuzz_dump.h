@@ -20,6 +20,8 @@ inline void restore_bytes(const std::uint8_t* data, size_t size, int origdmp) {
     s->vscale = 1e5f;
     s->MAXLEN = 64;
     s->np.assign(4, 0);
+    s->i_t.assign(4, 0);  // wall modes: the first pair absorbing, the second gyrating back
+    s->i_t[1] = s->i_t[3] = 2;
     s->jwall.assign(4, 0.0f);
     s->phi.assign(9, 0.0f);
     s->x.assign(4, dvec(64, 0.0));
