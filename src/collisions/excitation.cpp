@@ -43,7 +43,8 @@ float energy_loss(Sim& s, int j, float E, float r, float del) {
 bool excitation(Sim& s, int j, int e, int p, int cell, float& E, float vel, float r, float del) {
   count(s, j, e, p, cell);
   if (j == 0 && s.efi != 0) {
-    const float p_ef = efsigma(s, s.Tx[e][cell], s.srho[e][cell]);
+    // the moments of the electron species itself, also for a reflected (twin) electron
+    const float p_ef = efsigma(s, s.Tx[s.ecolsp][cell], s.srho[s.ecolsp][cell]);
     if (p_ef > frand(s)) return true;  // still counted as an excitation
   }
   float* vx = &s.vx[e][p];

@@ -67,7 +67,8 @@ float speed(const Sim& s, int e, float E) {
 
 void ionization(Sim& s, int j, int e, int p, int cell, float E, float vel) {
   const int ion = s.icolsp[j];
-  need_room(s, e);  // both species must have room before either is written
+  const int fresh = s.ecolsp;  // the released electron was never reflected, also when e is a twin
+  need_room(s, fresh);  // both species must have room before either is written
   need_room(s, ion);
   float* vx = &s.vx[e][p];
   float* vy = &s.vy[e][p];
@@ -77,12 +78,13 @@ void ionization(Sim& s, int j, int e, int p, int cell, float E, float vel) {
   *vz /= vel;
   float E2 = 0;
   Escat(s, &E, &E2, j);
-  const int n = new_particle(s, e);  // leaves along the incident direction, then scattered
-  s.vx[e][n] = *vx;
-  s.vy[e][n] = *vy;
-  s.vz[e][n] = *vz;
-  newvel(s, E2, speed(s, e, E2), &s.vx[e][n], &s.vy[e][n], &s.vz[e][n], j, 0, s.sctane[2][j]);
-  s.x[e][n] = s.x[e][p];
+  const int n = new_particle(s, fresh);  // leaves along the incident direction, then scattered
+  s.vx[fresh][n] = *vx;
+  s.vy[fresh][n] = *vy;
+  s.vz[fresh][n] = *vz;
+  newvel(s, E2, speed(s, e, E2), &s.vx[fresh][n], &s.vy[fresh][n], &s.vz[fresh][n], j, 0,
+         s.sctane[2][j]);
+  s.x[fresh][n] = s.x[e][p];
   const int m = new_particle(s, ion);  // born with a velocity of the gas
   fmaxwell(s, &s.vx[ion][m], &s.vy[ion][m], &s.vz[ion][m], s.Tneut[j][cell]);
   s.x[ion][m] = s.x[e][p];

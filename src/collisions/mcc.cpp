@@ -61,7 +61,7 @@ void first_call(Sim& s) {
       auto speed = [m](float E) { return std::sqrt(E * 3.2044e-19 / m); };  // [m/s], E [eV]
       c.max_sigmav_e[j] = max_sigmav(total, speed);
       c.col_prob_e[j] = probability(c.max_sigmav_e[j], c.Nmax[j], s.dt);
-      c.ecol_extra[j] = 0.5f;
+      c.ecol_extra[j] = c.ecol_extra_twin[j] = 0.5f;
     }
   for (int a = 0; a < s.Nnum; a++)
     for (int b = 0; b < s.Nnum; b++) {
@@ -72,7 +72,7 @@ void first_call(Sim& s) {
       auto speed = [m, mu](float E) { return std::sqrt(E * 3.2044e-19 / m / mu); };
       c.max_sigmav_i[a][b] = max_sigmav(total, speed);
       c.col_prob_i[a][b] = probability(c.max_sigmav_i[a][b], c.Nmax[b], s.dt);
-      c.icol_extra[a][b] = 0.5f;
+      c.icol_extra[a][b] = c.icol_extra_twin[a][b] = 0.5f;
     }
 }
 
@@ -190,22 +190,30 @@ void mcc(Sim& s) {
     first_call(s);
     c.init_flag = false;
   }
+  // A reflected particle (in the twin of its species) collides as its primary species does;
+  // an empty twin draws no random number.
+  const int twin = s.nsp / 2;
   for (int j = 0; j < s.Nnum; j++) {
-    if (s.ecollisional != 0) {
-      const int e = s.ecolsp;
-      const Picked b = pick(s, e, c.ecol_extra[j], c.col_prob_e[j]);
-      // electrons released here are appended behind the block and not tested again
-      for (int p = b.first; p < b.first + b.count; p++) electron_test(s, j, e, p);
-    }
-    const int sp = s.icolsp[j];
-    for (int k = 0; k < s.Nnum; k++) {
-      if (s.icollisional[j][k] == 0) continue;
-      Picked b = pick(s, sp, c.icol_extra[j][k], c.col_prob_i[j][k]);
-      for (int p = b.first; p < b.first + b.count;) {
-        if (ion_test(s, j, k, sp, p))
-          b.count--;  // the slot now holds the last picked ion: test it
-        else
-          p++;
+    if (s.ecollisional != 0)
+      for (int t = 0; t < 2; t++) {
+        const int e = s.ecolsp + t * twin;
+        float& extra = t == 0 ? c.ecol_extra[j] : c.ecol_extra_twin[j];
+        const Picked b = pick(s, e, extra, c.col_prob_e[j]);
+        // electrons released here are appended behind the block and not tested again
+        for (int p = b.first; p < b.first + b.count; p++) electron_test(s, j, e, p);
+      }
+    for (int t = 0; t < 2; t++) {
+      const int sp = s.icolsp[j] + t * twin;
+      for (int k = 0; k < s.Nnum; k++) {
+        if (s.icollisional[j][k] == 0) continue;
+        float& extra = t == 0 ? c.icol_extra[j][k] : c.icol_extra_twin[j][k];
+        Picked b = pick(s, sp, extra, c.col_prob_i[j][k]);
+        for (int p = b.first; p < b.first + b.count;) {
+          if (ion_test(s, j, k, sp, p))
+            b.count--;  // the slot now holds the last picked ion: test it
+          else
+            p++;
+        }
       }
     }
   }

@@ -310,6 +310,8 @@ struct Sim {
     float col_prob_i[3][3] = {}; // the same for an ion of gas a against gas b
     float ecol_extra[3] = {};    // fraction of a test carried to the next step
     float icol_extra[3][3] = {};
+    float ecol_extra_twin[3] = {};  // the same for the twins (reflected particles collide too)
+    float icol_extra_twin[3][3] = {};
     bool mm_init = true;         // recoil ratios still to fill
     fvec mm;                     // [Nnum] 2 m_e / m_ion of each gas: elastic recoil
   } mccs;

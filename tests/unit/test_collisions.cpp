@@ -410,23 +410,29 @@ TEST_F(CollisionTest, MultiStepIonizationTable) {
 
 // (a) A mono-energetic beam on a constant elastic cross section collides N sigma v dt times
 // per particle and step.
+// The beam collides at n sigma v, whether its electrons are in their species or in its twin
+// (electrons reflected at a wall collide as every electron does).
 TEST_F(CollisionTest, ElasticCollisionCountOfABeam) {
-  Sim& s = gas(gas_deck({{17, "0 1e-19 0.0 0.001 5000.0"}}));
-  const int np = 50000, steps = 400;
-  const float v = speed(s, 10.0f);
-  for (int i = 0; i < np; i++) place(s, 0, 50.5, v);
-  long hits = 0;
-  for (int t = 0; t < steps; t++) {
-    mcc(s);
-    ASSERT_EQ(s.np[0], np);
-    for (int i = 0; i < np; i++) {
-      if (s.vx[0][i] != v || s.vy[0][i] != 0 || s.vz[0][i] != 0) hits++;
-      s.vx[0][i] = v;
-      s.vy[0][i] = s.vz[0][i] = 0;
+  for (int twin : {0, 1}) {
+    SCOPED_TRACE(twin ? "reflected electrons" : "electrons");
+    Sim& s = gas(gas_deck({{17, "0 1e-19 0.0 0.001 5000.0"}}));
+    const int e = twin * s.nsp / 2;
+    const int np = 50000, steps = 400;
+    const float v = speed(s, 10.0f);
+    for (int i = 0; i < np; i++) place(s, e, 50.5, v);
+    long hits = 0;
+    for (int t = 0; t < steps; t++) {
+      mcc(s);
+      ASSERT_EQ(s.np[e], np);
+      for (int i = 0; i < np; i++) {
+        if (s.vx[e][i] != v || s.vy[e][i] != 0 || s.vz[e][i] != 0) hits++;
+        s.vx[e][i] = v;
+        s.vy[e][i] = s.vz[e][i] = 0;
+      }
     }
+    const double expect = 1e20 * 1e-19 * std::sqrt(2 * 10 * QE / ME) * 1e-11 * np * steps;
+    EXPECT_NEAR(hits, expect, 3 * std::sqrt(expect));
   }
-  const double expect = 1e20 * 1e-19 * std::sqrt(2 * 10 * QE / ME) * 1e-11 * np * steps;
-  EXPECT_NEAR(hits, expect, 3 * std::sqrt(expect));
 }
 
 // (b) Ionizations of a Maxwellian population against the rate coefficient integrated from the
@@ -519,6 +525,23 @@ TEST_F(CollisionTest, ResonantChargeExchangeCoolsIonsToTheGas) {
   double E = 0;
   for (int i = 0; i < np; i++) E += s.Escale[1] * Ep(s, 1, i);
   EXPECT_NEAR(2.0 / 3.0 * E / np, 0.03, 0.03 * 0.03);
+}
+
+// Reflected ions (in the twin of the ion species) exchange their charge as every ion does: the
+// new ion, born from a neutral, belongs to the ion species itself and has the gas temperature.
+TEST_F(CollisionTest, ReflectedIonsExchangeTheirChargeIntoTheIonSpecies) {
+  Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 2.5e-17 0 0"}}));
+  const int twin = 1 + s.nsp / 2, np = 20000;
+  std::mt19937 gen(5);
+  const float vt = static_cast<float>(std::sqrt(3.0 * QE / s.m[1]) / s.vscale);  // 3 eV
+  std::normal_distribution<float> g(0.0f, vt);
+  for (int i = 0; i < np; i++) place(s, twin, 10.5 + i % 80, g(gen), g(gen), g(gen));
+  for (int t = 0; t < 400; t++) mcc(s);
+  EXPECT_EQ(s.np[1] + s.np[twin], np);
+  EXPECT_GT(s.np[1], 0.9 * np);  // about 2.5e-17 * 1e20 * v * 4e-7 s = 13 exchanges each
+  double E = 0;
+  for (int i = 0; i < s.np[1]; i++) E += s.Escale[1] * Ep(s, 1, i);
+  EXPECT_NEAR(2.0 / 3.0 * E / s.np[1], 0.03, 0.03 * 0.03);
 }
 
 // Charge exchange with another gas moves the ion to that gas's ion species, at its place.

@@ -150,7 +150,7 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
       {"source-sustained plasma deck", file_text(TESMO_SOURCE_DIR "/examples/plasma.inp"), 60,
        move1, bc1, 0xd8801acd25f739d8ull},
       {"collisional bench deck: every neutral-collision process",
-       file_text(TESMO_SOURCE_DIR "/bench/bench_mcc.inp"), 20, move1, bc1, 0x383bc260089def47ull},
+       file_text(TESMO_SOURCE_DIR "/bench/bench_mcc.inp"), 20, move1, bc1, 0x96ae87b16cdaf145ull},
       {"Coulomb bench deck: electrons and protons, each species and the pair",
        file_text(TESMO_SOURCE_DIR "/bench/bench_cc.inp"), 10, move1, bc1, 0x776e560b9b2ab640ull},
       {"full-diagnostics bench deck, short windows and histories that compress twice",
