@@ -527,6 +527,51 @@ TEST_F(CollisionTest, ResonantChargeExchangeCoolsIonsToTheGas) {
   EXPECT_NEAR(2.0 / 3.0 * E / np, 0.03, 0.03 * 0.03);
 }
 
+// Elastic ion-neutral scattering turns the relative velocity in the centre-of-mass frame: its
+// length and the pair's momentum and energy are kept, for a gas heavier than the ion too; and
+// a hot ion population cools to the gas temperature by it alone.
+TEST_F(CollisionTest, IonElasticScatteringKeepsThePairAndCoolsToTheGas) {
+  for (const char* gas_line : {"1e20 1.67e-27 0.03 0 0.0", "1e20 6.68e-27 0.03 0 0.0"}) {
+    SCOPED_TRACE(gas_line);
+    Sim& s = gas(gas_deck({{14, gas_line}, {26, "0 0 0 0 2.5e-17"}}));
+    const double mi = s.m[1], mn = s.mn[0];
+    std::mt19937 gen(11);
+    std::normal_distribution<float> g(0.0f, 0.01f);
+    for (int i = 0; i < 1000; i++) {
+      clear(s);
+      place(s, 1, 20.5, g(gen), g(gen), g(gen));
+      const float v0[3] = {s.vx[1][0], s.vy[1][0], s.vz[1][0]};
+      const float vn[3] = {g(gen), g(gen), g(gen)};
+      float rel[3] = {v0[0] - vn[0], v0[1] - vn[1], v0[2] - vn[2]};
+      const double speed = std::sqrt(dot(rel, rel));
+      const float E = s.Escale[1] * s.nimiu[0][0] * static_cast<float>(speed * speed);
+      elastic_ion(s, 0, 0, 1, 0, E, static_cast<float>(speed), rel, vn);
+      const float v1[3] = {s.vx[1][0], s.vy[1][0], s.vz[1][0]};
+      // the neutral leaves with the momentum the ion gave up
+      double before = 0, after = 0, out = 0;
+      for (int d = 0; d < 3; d++) {
+        const double vn1 = vn[d] - mi / mn * (v1[d] - v0[d]);
+        before += mi * v0[d] * v0[d] + mn * vn[d] * vn[d];
+        after += mi * v1[d] * v1[d] + mn * vn1 * vn1;
+        out += (v1[d] - vn1) * (v1[d] - vn1);
+      }
+      ASSERT_NEAR(std::sqrt(out), speed, 1e-5 * speed);
+      ASSERT_NEAR(after, before, 1e-5 * before);
+    }
+  }
+  Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 0 0 2.5e-17"}}));
+  const int np = 20000;
+  std::mt19937 gen(5);
+  const float vt = static_cast<float>(std::sqrt(3.0 * QE / s.m[1]) / s.vscale);  // 3 eV
+  std::normal_distribution<float> g(0.0f, vt);
+  for (int i = 0; i < np; i++) place(s, 1, 10.5 + i % 80, g(gen), g(gen), g(gen));
+  for (int t = 0; t < 1000; t++) mcc(s);
+  ASSERT_EQ(s.np[1], np);
+  double E = 0;
+  for (int i = 0; i < np; i++) E += s.Escale[1] * Ep(s, 1, i);
+  EXPECT_NEAR(2.0 / 3.0 * E / np, 0.03, 0.1 * 0.03);
+}
+
 // Reflected ions (in the twin of the ion species) exchange their charge as every ion does: the
 // new ion, born from a neutral, belongs to the ion species itself and has the gas temperature.
 TEST_F(CollisionTest, ReflectedIonsExchangeTheirChargeIntoTheIonSpecies) {
