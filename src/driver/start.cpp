@@ -121,8 +121,18 @@ void start(Sim& s, int iargc, char** pargv) {
   fill_index(s);
 
   // A dump named on the command line is used only when it exists; otherwise a fresh load.
-  if (iargc > 2 && dump_exists(pargv[2])) {
-    Restore(s, pargv[2]);
+  std::string dump = iargc > 2 ? pargv[2] : "";
+  // The display offers to save under the name of the dump a run came from, and takes
+  // "old.dmp" for "old" when only that exists: a fresh run would be saved over it with one
+  // click. So a displayed run continues from that dump, and says so.
+  if (s.dwindow != 0 && iargc > 2 && !dump_exists(dump) && dump_exists(dump + ".dmp")) {
+    dump += ".dmp";
+    std::printf("The dump file %s does not exist: continuing from %s, the name the display "
+                "saves under.\n",
+                pargv[2], dump.c_str());
+  }
+  if (iargc > 2 && dump_exists(dump)) {
+    Restore(s, dump);
   } else {
     check_initial_counts(s, initnp);
     load(s, initnp);

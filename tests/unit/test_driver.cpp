@@ -136,3 +136,37 @@ TEST(Driver, StorageFailuresBecomeFatalMessages) {
 }
 
 }  // namespace tesmo::testing
+
+namespace tesmo::testing {
+
+// "tesmo1 deck old" where only old.dmp exists: a displayed run would offer old.dmp as its save
+// name, so it continues from that dump (and says so); a batch run starts afresh as before.
+TEST_F(DeckTest, ADisplayedRunContinuesFromTheDumpItWouldSaveOver) {
+  std::string dump = "1e-9\n0\n0\n0\n0\n0\n4\n0\n0\n0\n0\n1\n0\n0\n0\n5.5\n0\n0\n0\n10\n";
+  for (int j = 0; j < 10; j++) dump += "0\n";
+  write("old.dmp", dump);
+  std::string old = dir + "/old";
+  for (int dwindow : {0, 1}) {
+    SCOPED_TRACE(dwindow);
+    std::string path = write("run.inp", make_deck({{7, "0 " + std::to_string(dwindow) +
+                                                           " 0 0 20 0 0"}}));
+    char* argv[] = {const_cast<char*>("tesmo1"), path.data(), old.data()};
+    sim = std::make_unique<Sim>();
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    start(*sim, 3, argv);
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string note = "The dump file " + old + " does not exist: continuing from " + old +
+                             ".dmp, the name the display saves under.\n";
+    if (dwindow) {
+      EXPECT_EQ(sim->np, (ivec{1, 0, 0, 0}));
+      EXPECT_NE(out.find(note), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(sim->np[0], 100);
+      EXPECT_EQ(out.find("does not exist"), std::string::npos) << out;
+    }
+  }
+}
+
+}  // namespace tesmo::testing
