@@ -299,6 +299,23 @@ TEST_F(Dialogs, ClosedByTheWindowManager) {
   EXPECT_FALSE(p.w->state & vp::VP_CROSSHAIRED);
   EXPECT_FALSE(shown("Crosshair Coordinates"));
   EXPECT_EQ(vp::theRunFlag, 1);
+
+  // a plot window is asked to become its icon (a window manager does it); the run goes on
+  ASSERT_TRUE(user->close(p.w->xwin));
+  settle();
+  EXPECT_EQ(vp::theWindowList, p.w);
+  EXPECT_NE(p.w->xwin, 0u);
+  EXPECT_EQ(vp::theRunFlag, 1);
+
+  // the control panel asks as Quit does; closing that question goes back to the run
+  ASSERT_TRUE(user->close(vp::theMainMenu.xwin));
+  settle();
+  EXPECT_EQ(vp::theOpenDialogBox, vp::theMessageDB);
+  EXPECT_TRUE(shown(vp::theMessageDB->name));
+  ASSERT_TRUE(user->close(vp::theMessageDB->xwin));
+  settle();
+  EXPECT_EQ(vp::theOpenDialogBox, nullptr);
+  EXPECT_EQ(vp::theRunFlag, 1);
 }
 
 }  // namespace tesmo::testing

@@ -98,10 +98,20 @@ bool Vp_Is_Close_Request(const XClientMessageEvent& e) {
 }
 
 void Vp_Closed_By_User(Window xwin) {
-  if (theOpenDialogBox != nullptr && xwin == theOpenDialogBox->xwin)
+  if (theOpenDialogBox != nullptr && xwin == theOpenDialogBox->xwin) {
     DestroyDialogBox(theOpenDialogBox);  // as CANCEL
-  else if (theCrosshairedWindow != nullptr && xwin == theXYCrosshairWindow.xwin)
+  } else if (theCrosshairedWindow != nullptr && xwin == theXYCrosshairWindow.xwin) {
     DestroyCrosshair(theCrosshairedWindow);
+  } else if (xwin == theMainMenu.xwin) {
+    // the control panel: asked as its Quit button asks, so that nothing ends unsaved
+    if (theOpenDialogBox != nullptr)
+      SorryMessage();
+    else
+      ExitMessage("Do you really want to exit?");
+  } else {
+    for (WindowType w = theWindowList; w != nullptr; w = w->next)
+      if (w->xwin == xwin) XIconifyWindow(theDisplay, xwin, DefaultScreen(theDisplay));
+  }
 }
 
 void Vp_Hold_Run() {

@@ -17,6 +17,7 @@ void Init_Main_Menu() {
   // the panel's icon slot: 90 pixels, or 9 per character of a longer name; no new row
   theIconULX += name.size() <= 10 ? 90 : 9 * static_cast<int>(name.size());
   XSelectInput(theDisplay, panel, ExposureMask | StructureNotifyMask | SubstructureNotifyMask);
+  Vp_Ask_For_Close(panel);  // closing it asks as Quit does, instead of killing the run
 
   static const char* const labels[6] = {nullptr, "Run", "Stop", "Step", "Save", "Quit"};
   const char* nomem = "Vanplot(Init_Main_Menu): Not enough memory to allocate a new button\n";

@@ -163,6 +163,7 @@ void SetupWindow(int WINTYPE, int PLOTTYPE, LabelType label_ptr, DataType data_p
   }
   XSelectInput(theDisplay, w->xwin,
                ButtonPressMask | ExposureMask | StructureNotifyMask | SubstructureNotifyMask);
+  Vp_Ask_For_Close(w->xwin);  // closing it turns it into its icon, the run goes on
   w->pixmap_buffer = 0;
 
   create_buttons(w);
