@@ -312,11 +312,13 @@ void avq(Sim& s, int isp, int qtp) {
     reduced_moments(s, isp, qtp, rho);
   else
     weigh(s, isp, rho);
-  if (s.reflux < 2) {
-    rho[0] *= 2;  // a wall node collects from one cell only
+  if (s.reflux != 3) {
+    // a wall node collects from one cell only; a reflecting wall is a mirror, so its node
+    // gets as much again from the image side
+    rho[0] *= 2;
     rho[nc] *= 2;
   } else {
-    rho[0] = rho[0] + rho[nc];  // both walls reflect or the system is periodic
+    rho[0] = rho[0] + rho[nc];  // the periodic seam: both end nodes are one node
     rho[nc] = rho[0];
   }
   probe_temperatures(s, isp, qtp);

@@ -131,8 +131,9 @@ TEST_F(DeckTest, MomentsBesideReflectingWalls) {
     place(s, 0, 0.5, 0.1f);
     place(s, 0, 9.75, -0.2f);
     avq(s, 0, 1);
-    EXPECT_FLOAT_EQ(s.srho[0][0], 0.5f + 0.75f);
-    EXPECT_FLOAT_EQ(s.srho[0][10], 0.5f + 0.75f);
+    // a reflecting wall's node doubles its own count, the periodic seam shares both
+    EXPECT_FLOAT_EQ(s.srho[0][0], reflux == 2 ? 2 * 0.5f : 0.5f + 0.75f);
+    EXPECT_FLOAT_EQ(s.srho[0][10], reflux == 2 ? 2 * 0.75f : 0.5f + 0.75f);
     EXPECT_FLOAT_EQ(s.Vx[0][0], 0.1f);
     EXPECT_FLOAT_EQ(s.Vx[0][10], -0.2f);
   }

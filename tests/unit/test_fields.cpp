@@ -85,14 +85,19 @@ TEST_F(DeckTest, NodeCountsAndChargeDensity) {
     for (int isp = 0; isp < 4; isp++) expect += (s.wt[isp] * (s.srho[isp][i] * s.q[isp])) / s.dx;
     EXPECT_EQ(s.rho[i], expect);
   }
-  // with both walls reflecting the wall nodes share their counts
+  // reflecting walls are mirrors: each wall node doubles its own count; only the periodic
+  // seam shares the counts of its two end nodes
+  for (int reflux : {2, 3}) {
+    SCOPED_TRACE(reflux);
+    Sim& p = startup(make_deck({{2, "0.0 0.0 16 0 1000 0.0 " + std::to_string(reflux)}}));
+    p.np = {2, 0, 0, 0};
+    p.x[0][0] = 0.5;
+    p.x[0][1] = 9.75;
+    accum(p);
+    EXPECT_FLOAT_EQ(p.srho[0][0], reflux == 2 ? 2 * 0.5f : 0.5f + 0.75f);
+    EXPECT_FLOAT_EQ(p.srho[0][10], reflux == 2 ? 2 * 0.75f : 0.5f + 0.75f);
+  }
   Sim& r = startup(make_deck({{2, "0.0 0.0 16 0 1000 0.0 2"}}));
-  r.np = {2, 0, 0, 0};
-  r.x[0][0] = 0.5;
-  r.x[0][1] = 9.75;
-  accum(r);
-  EXPECT_FLOAT_EQ(r.srho[0][0], 0.5f + 0.75f);
-  EXPECT_FLOAT_EQ(r.srho[0][10], 0.5f + 0.75f);
   r.np = {0, 0, 0, 0};
   accum(r);
   for (float v : r.rho) EXPECT_EQ(v, 0.0f);
@@ -300,6 +305,45 @@ TEST(FieldSolver, SeriesRlcRingsAtItsFrequencyAndDampingAtSmallTimeSteps) {
     // settled after six damping times: within e^-6 of the amplitude
     EXPECT_LT(std::fabs(s->extq - V * Ceff), 0.01 * V * Ceff);
   }
+}
+
+// A closed box: a uniform, collisionless hydrogen plasma (electrons at 10 eV, protons at
+// 0.1 eV, 1e16 m^-3) between two reflecting walls, 100 Debye lengths in 200 cells, omega_pe dt
+// = 0.2, the field solved. Nothing enters or leaves, so the electrons keep their energy and
+// stay isotropic: each reflecting wall is a mirror, its node gathering as much charge from the
+// image side as from the plasma side.
+TEST_F(DeckTest, AClosedBoxKeepsItsEnergy) {
+  const std::string electrons = species_block({{2, "0.5e16 10.0 10.0 0.0 0.0"}});
+  const std::string protons = species_block({{2, "0.5e16 0.1 0.1 0.0 0.0"}}, true);
+  std::string path = write("box.inp", make_deck({{1, "2 200 1.88e6 3.55e-11 0.0235 1e-4 1 0 0"},
+                                                 {2, "0.0 0.0 16 0 40000 0.0 2"},
+                                                 {7, "0 0 0 0 100000 0 0"},
+                                                 {8, "0 0 0 0 0.0 0.0117"}},
+                                                electrons + protons));
+  char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
+  prepare_run(*sim, 2, argv);
+  Sim& s = *sim;
+  // the electrons' mean square velocity along x and across [(cells per step)^2], twin included
+  auto electron_spread = [&s] {
+    double xx = 0, yy = 0, n = 0;
+    for (int isp : {0, s.nsp / 2})
+      for (int i = 0; i < s.np[isp]; i++) {
+        xx += static_cast<double>(s.vx[isp][i]) * s.vx[isp][i];
+        yy += static_cast<double>(s.vy[isp][i]) * s.vy[isp][i];
+        n += 1;
+      }
+    return std::pair{xx / n, yy / n};
+  };
+  const auto [xx0, yy0] = electron_spread();
+  const int particles = s.np[0] + s.np[1] + s.np[2] + s.np[3];
+  for (int step = 1; step <= 4096; step++) ASSERT_FALSE(cycle_step(s));
+  EXPECT_EQ(s.np[0] + s.np[1] + s.np[2] + s.np[3], particles);
+  const auto [xx, yy] = electron_spread();
+  std::printf("closed box after 4096 steps: electron <vx^2> x %.3f, <vy^2> x %.3f\n", xx / xx0,
+              yy / yy0);
+  EXPECT_NEAR(xx / xx0, 1.0, 0.04);
+  EXPECT_NEAR(yy / yy0, 1.0, 0.04);
+  EXPECT_NEAR(xx / yy, 1.0, 0.04);
 }
 
 TEST_F(DeckTest, PotentialFile) {
