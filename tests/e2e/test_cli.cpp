@@ -1,5 +1,6 @@
 // The real binary on tiny decks: help texts, start-up failures, progress output and the end of
 // a run, each with its exit status.
+#include <cctype>
 #include <cstring>
 
 #include "cli_fixture.h"
@@ -105,9 +106,17 @@ TEST_F(Cli, ProgressDotsDumpLinesAndNormalEnd) {
     std::string body = r.out.substr(r.out.find("nsp = 4\n") + 8);
     EXPECT_EQ(count(body, "."), static_cast<size_t>(c.dots)) << body;
     EXPECT_EQ(count(body, "dmp ("), c.dumps.size()) << body;
-    for (int n : c.dumps)
-      EXPECT_NE(body.find("dmp (" + std::to_string(n) + "); dt=   0m  0s\n"), std::string::npos)
+    // the wall-clock seconds of an interval: a short run may still straddle a second (or a
+    // few on a loaded machine), so any single digit is taken; the widths are the format's
+    for (int n : c.dumps) {
+      const std::string line = "dmp (" + std::to_string(n) + "); dt=   0m  ";
+      const size_t at = body.find(line);
+      ASSERT_NE(at, std::string::npos) << body;
+      const std::string rest = body.substr(at + line.size(), 3);
+      EXPECT_TRUE(rest.size() == 3 && std::isdigit(static_cast<unsigned char>(rest[0])) &&
+                  rest.substr(1) == "s\n")
           << body;
+    }
   }
 }
 
