@@ -511,20 +511,30 @@ TEST_F(CollisionTest, IonizationEnergyBookkeeping) {
   }
 }
 
+// Ions of species sp at 3 eV spread over the cells 10 to 90 of the 100-cell gas deck.
+static void hot_ions(Sim& s, int sp, int np) {
+  std::mt19937 gen(5);
+  const float vt = static_cast<float>(std::sqrt(3.0 * QE / s.m[sp]) / s.vscale);
+  std::normal_distribution<float> g(0.0f, vt);
+  for (int i = 0; i < np; i++) place(s, sp, 10.5 + i % 80, g(gen), g(gen), g(gen));
+}
+
+// The temperature of species sp [eV]: two thirds of its mean energy.
+static double temperature(Sim& s, int sp) {
+  double E = 0;
+  for (int i = 0; i < s.np[sp]; i++) E += s.Escale[sp] * Ep(s, sp, i);
+  return 2.0 / 3.0 * E / s.np[sp];
+}
+
 // (c) Resonant charge exchange in the ion's own gas keeps the ion count and brings the ions to
 // the gas temperature; a cross section b/sqrt(E) makes the rate the same for every ion.
 TEST_F(CollisionTest, ResonantChargeExchangeCoolsIonsToTheGas) {
   Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 2.5e-17 0 0"}}));
   const int np = 20000;
-  std::mt19937 gen(5);
-  const float vt = static_cast<float>(std::sqrt(3.0 * QE / s.m[1]) / s.vscale);  // 3 eV
-  std::normal_distribution<float> g(0.0f, vt);
-  for (int i = 0; i < np; i++) place(s, 1, 10.5 + i % 80, g(gen), g(gen), g(gen));
+  hot_ions(s, 1, np);
   for (int t = 0; t < 400; t++) mcc(s);
   ASSERT_EQ(s.np[1], np);
-  double E = 0;
-  for (int i = 0; i < np; i++) E += s.Escale[1] * Ep(s, 1, i);
-  EXPECT_NEAR(2.0 / 3.0 * E / np, 0.03, 0.03 * 0.03);
+  EXPECT_NEAR(temperature(s, 1), 0.03, 0.03 * 0.03);
 }
 
 // Elastic ion-neutral scattering turns the relative velocity in the centre-of-mass frame: its
@@ -561,15 +571,10 @@ TEST_F(CollisionTest, IonElasticScatteringKeepsThePairAndCoolsToTheGas) {
   }
   Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 0 0 2.5e-17"}}));
   const int np = 20000;
-  std::mt19937 gen(5);
-  const float vt = static_cast<float>(std::sqrt(3.0 * QE / s.m[1]) / s.vscale);  // 3 eV
-  std::normal_distribution<float> g(0.0f, vt);
-  for (int i = 0; i < np; i++) place(s, 1, 10.5 + i % 80, g(gen), g(gen), g(gen));
+  hot_ions(s, 1, np);
   for (int t = 0; t < 1000; t++) mcc(s);
   ASSERT_EQ(s.np[1], np);
-  double E = 0;
-  for (int i = 0; i < np; i++) E += s.Escale[1] * Ep(s, 1, i);
-  EXPECT_NEAR(2.0 / 3.0 * E / np, 0.03, 0.1 * 0.03);
+  EXPECT_NEAR(temperature(s, 1), 0.03, 0.1 * 0.03);
 }
 
 // Reflected ions (in the twin of the ion species) exchange their charge as every ion does: the
@@ -577,16 +582,11 @@ TEST_F(CollisionTest, IonElasticScatteringKeepsThePairAndCoolsToTheGas) {
 TEST_F(CollisionTest, ReflectedIonsExchangeTheirChargeIntoTheIonSpecies) {
   Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 2.5e-17 0 0"}}));
   const int twin = 1 + s.nsp / 2, np = 20000;
-  std::mt19937 gen(5);
-  const float vt = static_cast<float>(std::sqrt(3.0 * QE / s.m[1]) / s.vscale);  // 3 eV
-  std::normal_distribution<float> g(0.0f, vt);
-  for (int i = 0; i < np; i++) place(s, twin, 10.5 + i % 80, g(gen), g(gen), g(gen));
+  hot_ions(s, twin, np);
   for (int t = 0; t < 400; t++) mcc(s);
   EXPECT_EQ(s.np[1] + s.np[twin], np);
   EXPECT_GT(s.np[1], 0.9 * np);  // about 2.5e-17 * 1e20 * v * 4e-7 s = 13 exchanges each
-  double E = 0;
-  for (int i = 0; i < s.np[1]; i++) E += s.Escale[1] * Ep(s, 1, i);
-  EXPECT_NEAR(2.0 / 3.0 * E / s.np[1], 0.03, 0.03 * 0.03);
+  EXPECT_NEAR(temperature(s, 1), 0.03, 0.03 * 0.03);
 }
 
 // Charge exchange with another gas moves the ion to that gas's ion species, at its place.
