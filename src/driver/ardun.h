@@ -279,6 +279,8 @@ struct Sim {
     fvec gam;                    // [ng] work array of the tridiagonal solve
     double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // series R-L-C coefficients (double: they
                                  // nearly cancel when L/dt^2 is far above 1/C)
+    bool replay = false;         // the next solve replays the restored step of the R-L-C circuit
+    double replay_k = 0;         // its history term [C], from the dumped charge and potential
   } solver;
   fvec accel;                    // [ng+1] acceleration table of the push of one species
   struct AdjustState {           // the boundary sweep's first-call state

@@ -9,6 +9,7 @@
 
 #include "driver/ardun.h"
 #include "driver/driver.h"
+#include "fields/fields.h"
 #include "input/deck.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -133,6 +134,7 @@ void start(Sim& s, int iargc, char** pargv) {
   }
   if (iargc > 2 && dump_exists(dump)) {
     Restore(s, dump);
+    replay_restored_circuit(s);
   } else {
     check_initial_counts(s, initnp);
     load(s, initnp);

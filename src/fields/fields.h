@@ -20,6 +20,7 @@ void circuit1(Sim& s);
 void circuit2(Sim& s);
 void circuit3(Sim& s);
 void circuit4(Sim& s);
+void replay_restored_circuit(Sim& s);  // the restored R-L-C step solved again, not advanced
 void rpot(Sim& s);  // potential from the potential file
 
 }  // namespace tesmo

@@ -64,10 +64,12 @@ double history_term(Sim& s) {
 
 float bc4(Sim& s) {
   rlc_coefficients(s);
-  const double k = history_term(s);
-  const double q = source(s) / s.solver.a0 - k;  // charge after the step
+  const Sim::SolverState& c = s.solver;
+  const double k = c.replay ? c.replay_k : history_term(s);
+  const double before = c.replay ? s.extq_1 : s.extq;  // the charge before the step
+  const double q = source(s) / c.a0 - k;  // charge after the step
   return -s.dx *
-         (static_cast<float>((q - s.extq) / s.area) +
+         (static_cast<float>((q - before) / s.area) +
           (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
          s.epsilon;
 }
@@ -93,14 +95,30 @@ void circuit3(Sim& s) {
 
 void circuit4(Sim& s) {
   rlc_coefficients(s);
-  const double k = history_term(s);
-  s.extq_3 = s.extq_2;
-  s.extq_2 = s.extq_1;
-  s.extq_1 = s.extq;
-  s.extq = (source(s) - s.phi[0]) / s.solver.a0 - k;
+  if (s.solver.replay) {
+    s.solver.replay = false;  // the restored charges are those of this step already
+  } else {
+    const double k = history_term(s);
+    s.extq_3 = s.extq_2;
+    s.extq_2 = s.extq_1;
+    s.extq_1 = s.extq;
+    s.extq = (source(s) - s.phi[0]) / s.solver.a0 - k;
+  }
   s.exti = static_cast<float>((s.extq - s.extq_1) / s.dt);
   s.oldsigma = s.sigma;
   s.sigma += (s.exti / s.area + s.jp) * s.dt;
+}
+
+// A dump holds the charges Q_N .. Q_{N-3} of its step N and the potential after it, but the
+// start-up solve of the restored run repeats step N, whose row needed the history term of
+// Q_{N-1} .. Q_{N-4}. The circuit update of that step gives the term back:
+// k = (V - phi[0]) / a0 - Q_N. The replay then keeps the dumped charges, so the circuit
+// stands where it stood and does not advance one step more.
+void replay_restored_circuit(Sim& s) {
+  if (s.circuitptr != circuit4) return;
+  rlc_coefficients(s);
+  s.solver.replay = true;
+  s.solver.replay_k = (source(s) - s.phi[0]) / s.solver.a0 - s.extq;
 }
 
 void rpot(Sim& s) {

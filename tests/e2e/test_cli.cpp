@@ -182,6 +182,44 @@ TEST_F(Cli, ARunContinuesFromItsDump) {
   EXPECT_EQ(layout("run.inp-000005-all.dat").size(), (1 + 65u) + (1 + 31) + 2 * (2 + 10) + (1 + 8));
 }
 
+// A run of 2N steps and a run of N steps continued for N more from its text dump end in the same
+// dump, byte for byte, under every circuit model: a bounded plasma draws no random number after
+// its load, and the text dump keeps every value exactly. (The R-L-C circuit advanced one step
+// more at the restore: its charge was 1.3 % off one step later.)
+TEST_F(Cli, AContinuedRunIsTheUninterruptedRunUnderEveryCircuit) {
+  const std::string drive = "5.0 0.0 3.0 1e8 0.0";
+  const struct {
+    const char* model;
+    std::string circuit, waveform;
+  } cases[] = {
+      {"floating wall", "0.50929582 0.0 0.0 0.0 0.0 0 V", "0.0 0.0 0.0 0.0 0.0"},
+      {"current source", "0.50929582 0.0 0.0 1e-9 0.0 0 I", "1e-3 0.0 5e-4 1e8 0.0"},
+      {"ideal voltage source", "0.50929582 0.0 0.0 1.0 0.0 0 V", drive},
+      {"series R-L-C", "0.50929582 10.0 1e-6 1e-10 2e-12 0 V", drive},
+  };
+  const int n = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    auto deck = [&](int steps) {
+      return periodic_plasma_deck(200, {{2, "1.6022e-3 0.0 16 0 400 0.0 0"},
+                                        {4, c.circuit},
+                                        {5, c.waveform},
+                                        {7, "0 0 0 0 " + std::to_string(steps) + " 0 0"}});
+    };
+    write("full.inp", deck(2 * n));
+    write("half.inp", deck(n));
+    ASSERT_EQ(run("full.inp").status, 0);
+    ASSERT_EQ(run("half.inp").status, 0);
+    const std::string dumped = read("half.inp.dmp");
+    Result cont = run("half.inp half.inp.dmp 1");
+    ASSERT_EQ(cont.status, 0) << cont.out;
+    const std::string a = read("full.inp.dmp"), b = read("half.inp.dmp");
+    ASSERT_NE(b, dumped);  // the continuation wrote its own dump
+    EXPECT_EQ(a.substr(0, a.find("\n", 200)), b.substr(0, b.find("\n", 200)));
+    EXPECT_TRUE(a == b);
+  }
+}
+
 // The example of `make run`, shortened to 200 steps: every kind of output file appears.
 TEST_F(Cli, ExampleDeckRuns) {
   std::string deck = file_text(TESMO_SOURCE_DIR "/examples/sheath.inp");
