@@ -691,4 +691,114 @@ TEST_F(CollisionTest, IonizationIntoAFullSpeciesStops) {
   EXPECT_EQ(s.np[0], 1);
 }
 
+// The multi-step branch through the collision step: of the excitations of a 20 eV beam, the
+// share the multi-step table gives for the cell's temperature and density ionizes instead;
+// each such ionization makes one pair where the electron was and keeps the energy less the
+// ionization energy, and the rest lose the excitation energy.
+TEST_F(CollisionTest, MultiStepIonizationThroughTheCollisionStep) {
+  std::string t = "8 2 0.2\n1e16 1e18\n";
+  for (int i = 0; i < 8; i++) t += "0 4e-14\n";
+  write("efi_rc.txt", t);
+  Sim& s = gas(gas_deck({{18, "0 1e-19 10.0 10.001 5000.0"}, {19, "0 1 0.0 15.0 30.0 100.0"}}));
+  const int cell = 50, np = 50000, steps = 400;
+  s.Tx[0][cell] = 100;     // beyond the table: its last row
+  s.srho[0][cell] = 5e4f;  // 5e17 m^-3 in node counts
+  const double p = efsigma(s, s.Tx[0][cell], s.srho[0][cell]);
+  ASSERT_GT(p, 0.2);
+  ASSERT_LT(p, 0.6);
+  const float E = 20.0f, v = speed(s, E), I = s.ionengy0[0];
+  long ions = 0, excitations = 0;
+  for (int step = 0; step < steps; step++) {
+    clear(s);
+    for (int i = 0; i < np; i++) place(s, 0, cell + 0.5, v);
+    mcc(s);
+    ASSERT_EQ(s.np[0], np + s.np[1]);
+    for (int k = 0; k < s.np[1]; k++) ASSERT_EQ(s.x[1][k], cell + 0.5);
+    ions += s.np[1];
+    double pairs = 0;  // energy of the electrons that ionized and of the new ones [eV]
+    long changed = 0;
+    for (int i = 0; i < s.np[0]; i++) {
+      const double e = s.Escale[0] * Ep(s, 0, i);
+      if (i >= np) {
+        pairs += e;
+      } else if (s.vx[0][i] != v || s.vy[0][i] != 0 || s.vz[0][i] != 0) {
+        changed++;
+        if (std::fabs(e - (E - 10)) < 1e-3) continue;  // excited: lost its 10 eV
+        pairs += e;
+      }
+    }
+    excitations += changed - s.np[1];
+    ASSERT_NEAR(pairs, s.np[1] * (E - I), 1e-4 * (s.np[1] + 1) * E);
+  }
+  // every collision is an excitation by the cross section, a share p of them ionizes
+  const double expect = 1e20 * 1e-19 * std::sqrt(2 * E * QE / ME) * 1e-11 * np * steps;
+  EXPECT_NEAR(ions + excitations, expect, 3 * std::sqrt(expect));
+  const double n = static_cast<double>(ions + excitations);
+  EXPECT_NEAR(ions / n, p, 3 * std::sqrt(p * (1 - p) / n));
+}
+
+// The null-collision maximum is sampled every 0.1 eV, but the tables are looked up in cells
+// of 0.0001 to 1 eV, constant within a cell. The scan visits the top of every cell of every
+// table of the shipped sets (where the cross section times speed is largest within the cell):
+// the frequency passes the maximum by at most the speed's rise over the 0.1 eV between the
+// sample in the cell and its top, sqrt(E/(E - 0.1)), and not at all below 0.1 eV.
+TEST_F(CollisionTest, EveryTableCellStaysWithinTheNullCollisionMaximum) {
+  const double step = 0.1;
+  auto check = [&](const std::vector<double>& edges, auto nu, double M, const std::string& set) {
+    double worst = 0;
+    for (double edge : edges) {
+      const float E = static_cast<float>(edge * (1 - 1e-6));  // just inside the cell below
+      const double allowed = E < step ? M : M * std::sqrt(E / (E - step));
+      worst = std::max(worst, nu(E) / M);
+      ASSERT_LE(nu(E), allowed) << set << " at " << E << " eV";
+    }
+    EXPECT_GT(worst, 0.99) << set;  // the scan reaches the maximum
+  };
+  auto cells = [](std::vector<double>& edges, double width, double from, double to,
+                  double offset = 0) {
+    for (long k = 1; from + k * width <= to; k++) edges.push_back(from + k * width + offset);
+  };
+  // electrons: fine cells of 0.01 (elastic, below 10 eV), 0.02 (excitation) and 0.1 eV
+  // (ionization, both below 20 eV), rounded 1 eV cells above, the last one open to 4000 eV
+  std::vector<double> e_edges;
+  cells(e_edges, 0.01, 0, 10);
+  cells(e_edges, 0.02, 0, 20);
+  cells(e_edges, 0.1, 0, 20);
+  cells(e_edges, 1, 9, 3998, 0.5);
+  e_edges.push_back(4000);
+  const std::map<int, std::string> formula = {
+      {17, "0 1e-19 0.0 1.0 100.0"}, {18, "0 1e-20 10.0 20.0 100.0"},
+      {19, "0 0 1e-20 15.0 30.0 100.0"}};
+  for (const std::string sel : {"0", "1", "4"}) {  // the formula, hydrogen, oxygen
+    Sim& s = gas(gas_deck(sel == "0" ? formula
+                                     : std::map<int, std::string>{{17, sel + " 0 0 0 0"},
+                                                                  {18, sel + " 0 0 0 0"},
+                                                                  {19, sel + " 0 0 0 0 0"}}));
+    s.dargv3 = TESMO_SOURCE_DIR "/atdata/";
+    mcc(s);  // the first call fixes the maximum
+    const double m = s.m[0];
+    auto nu = [&s, m](float E) {
+      return (sigma1(s, 0, E) + sigma2(s, 0, E, 0) + sigma3(s, 0, E)) *
+             std::sqrt(E * 3.2044e-19 / m);
+    };
+    check(e_edges, nu, s.mccs.max_sigmav_e[0], "electron selector " + sel);
+  }
+  // ions: cells of 0.0001 eV below 0.1 eV, 0.1 eV below 20 eV and 1 eV below 4000 eV
+  std::vector<double> i_edges;
+  cells(i_edges, 0.0001, 0, 0.1);
+  cells(i_edges, 0.1, 0.1, 20);
+  cells(i_edges, 1, 20, 4000);
+  for (int hh = 0; hh <= 7; hh++) {  // the fit a + b/sqrt(E), the seven tables
+    const std::string line = hh ? std::to_string(hh) + " 0 0 0 0" : "0 1e-19 2e-20 5e-20 1e-20";
+    Sim& s = gas(gas_deck({{26, line}}));
+    s.dargv3 = TESMO_SOURCE_DIR "/atdata/";
+    mcc(s);
+    const double m = s.m[1], mu = s.nimiu[0][0];
+    auto nu = [&s, m, mu](float E) {
+      return (sigma4(s, 0, 0, E) + sigma5(s, 0, 0, E)) * std::sqrt(E * 3.2044e-19 / m / mu);
+    };
+    check(i_edges, nu, s.mccs.max_sigmav_i[0][0], "ion selector " + std::to_string(hh));
+  }
+}
+
 }  // namespace tesmo::testing
