@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -703,33 +704,86 @@ TEST_F(DiagnosticWindows, WindowsPlotTheLiveArrays) {
     vv.push_back({s.vx[isp].data(), s.vy[isp].data(), &s.np[isp], isp, vp::VP_SCATTER});
     angles.push_back({s.th_array[isp].data(), s.ftheta[isp].data(), &s.nbin[isp], isp, 0});
   }
+  auto neutrals = [&](float* x, fmat& y) {
+    std::vector<Set> sets;
+    for (int k = 0; k < s.Nnum; k++) sets.push_back({x, y[k].data(), &s.ng, k, 0});
+    return sets;
+  };
+  auto one = [](float* x, float* y, int* n, int color) {
+    return std::vector<Set>{{x, y, n, color, 0}};
+  };
   float* t = s.t_array.data();
   float* x = s.x_array.data();
-  const Case cases[] = {
-      {find("Number(t)"), species(t, s.np_hist, &s.hist_hi)},
-      {find("Density n(x)"), species(x, s.srho, &s.ng)},
-      {find("E field(x)"), {{x, s.e.data(), &s.ng, 3, 0}}},
-      {find("RHS Potential(t)"), {{t, s.com_phi_hist[1].data(), &s.hist_hi, 4, 0}}},
+  int* hi = &s.hist_hi;
+  int* ng = &s.ng;
+  float* lt = s.Local_t_array.data();
+  float* f = s.f_array.data();
+  // every row of the table, in its order
+  std::vector<Case> cases = {
+      {find("Number(t)"), species(t, s.np_hist, hi)},
+      {find("Density n(x)"), species(x, s.srho, ng)},
+      {find("E field(x)"), one(x, s.e.data(), ng, 3)},
+      {find("Potential(x)"), one(x, s.phi.data(), ng, 4)},
+      {find("LHS Potential(t)"), one(t, s.com_phi_hist[0].data(), hi, 4)},
+      {find("RHS Potential(t)"), one(t, s.com_phi_hist[1].data(), hi, 4)},
       {find("Vx-X Phase Space"), points},
-      {find("T_01(t)"), {{t, s.Teq.data(), &s.hist_hi, 2, 0}}},
-      {find("Current(t)"), {{t, s.com_cur_hist.data(), &s.hist_hi, 4, 0}}},
-      {find("f(E)_R 3"), {{s.e_array[2].data(), s.feR[2].data(), &s.nbin[2], 2, 0}}},
-      {find("f(E) Mid 2", 0),
-       {{s.e_array[1].data(), s.fe_mid_show[1][0].data(), &s.nbin[1], 1, 0}}},
-      {find("f(E) Mid 2", 1),
-       {{s.e_array[1].data(), s.fe_mid_show[1][1].data(), &s.nbin[1], 1, 0}}},
-      {find("f(v) Mid 4", 1),
-       {{s.fvx_array[3].data(), s.f_vpar_show[3][1].data(), &s.nbin_fvx[3], 3, 0}}},
-      {find("f(theta)"), angles},
-      {find("Vy-Vx Phase Space"), vv},
-      {find("Time Ave. Vpar(x)"), species(x, s.Vpar_ave_show, &s.ng)},
-      {find("Neutral temperature"), {{x, s.Tneutshow[0].data(), &s.ng, 0, 0}}},
-      {find("Charge X Profile(x)"), {{x, s.chrgxrate[0].data(), &s.ng, 0, 0}}},
-      {find("Local LHS Potential(t)"),
-       {{s.Local_t_array.data(), s.phi_hist[0].data(), &s.thist_hi, 3, 0}}},
-      {find("Mag of LHS V(f)"), {{s.f_array.data(), s.phi_fft.data(), &s.freq_hi, 4, 0}}},
-      {find("Mag of I(f)"), {{s.f_array.data(), s.cur_fft.data(), &s.freq_hi, 4, 0}}},
+      {find("LHS Flux(t)"), species(t, s.F_hist, hi)},
+      {find("LHS Energy Flux(t)"), species(t, s.Eflhs_hist, hi)},
+      {find("RHS Flux(t)"), species(t, s.F_histRHS, hi)},
+      {find("RHS Energy Flux(t)"), species(t, s.Efrhs_hist, hi)},
+      {find("T(t)"), species(t, s.Tx_hist, hi)},
+      {find("Tpar-Tperp(t)"), species(t, s.T_dif_hist, hi)},
+      {find("Vx(t)"), species(t, s.Vxt, hi)},
+      {find("T_par-T_perp(x)"), species(x, s.T_dif_ave_show, ng)},
+      {find("T_01(t)"), one(t, s.Teq.data(), hi, 2)},
+      {find("rho(x)"), one(x, s.rho.data(), ng, 2)},
+      {find("Vx(x)"), species(x, s.Vx, ng)},
+      {find("T_simult.(x)"), species(x, s.Tx, ng)},
+      {find("Current(t)"), one(t, s.com_cur_hist.data(), hi, 4)},
+      {find("Wall Charge(t)"), species(t, s.jwall_hist, hi)},
   };
+  for (int isp = 0; isp < s.nsp; isp++) {  // rows 22 to 25: windows per species and window
+    const std::string n = std::to_string(isp + 1);
+    float* E = s.e_array[isp].data();
+    cases.push_back({find("f(E)_L " + n), one(E, s.fe[isp].data(), &s.nbin[isp], isp)});
+    cases.push_back({find("f(E)_R " + n), one(E, s.feR[isp].data(), &s.nbin[isp], isp)});
+    for (int w = 0; w < s.NDP; w++) {
+      cases.push_back({find("f(E) Mid " + n, w),
+                       one(E, s.fe_mid_show[isp][w].data(), &s.nbin[isp], isp)});
+      cases.push_back({find("f(v) Mid " + n, w), one(s.fvx_array[isp].data(),
+                                                      s.f_vpar_show[isp][w].data(),
+                                                      &s.nbin_fvx[isp], isp)});
+    }
+  }
+  const std::vector<Case> rest = {
+      {find("f(theta)"), angles},
+      {find("Ave. Kinetic Energy(t) [eV]"), species(t, s.kes_hist, hi)},
+      {find("Field Energy(t) [eV]"), one(t, s.ese_hist.data(), hi, 4)},
+      {find("Vy-Vx Phase Space"), vv},
+      {find("Time Ave. E field(x)"), one(x, s.e_ave_show.data(), ng, 3)},
+      {find("Time Ave. Potential(x)"), one(x, s.phi_ave_show.data(), ng, 4)},
+      {find("Time Ave. Density n(x)"), species(x, s.srho_ave_show, ng)},
+      {find("Time Ave. Vx(x)"), species(x, s.Vx_ave_show, ng)},
+      {find("Time Ave. Vpar(x)"), species(x, s.Vpar_ave_show, ng)},
+      {find("T(x)"), species(x, s.Tx_ave_show, ng)},
+      {find("q_x_heat(x)"), species(x, s.Qh_ave_show, ng)},
+      {find("q_x_total(x)"), species(x, s.Qtot_ave_show, ng)},
+      {find("Neutral density"), neutrals(x, s.Nneut)},
+      {find("Neutral temperature"), neutrals(x, s.Tneutshow)},
+      {find("Ionization Profile(x)"), neutrals(x, s.ionrate)},
+      {find("Excitation Profile(x)"), neutrals(x, s.extrate)},
+      {find("Charge X Profile(x)"), neutrals(x, s.chrgxrate)},
+      {find("Local RHS Potential(t)"), one(lt, s.phi_hist[1].data(), &s.thist_hi, 3)},
+      {find("Local LHS Potential(t)"), one(lt, s.phi_hist[0].data(), &s.thist_hi, 3)},
+      {find("Mag of RHS V(f)"), one(f, s.mphi_fft.data(), &s.freq_hi, 4)},
+      {find("Mag of LHS V(f)"), one(f, s.phi_fft.data(), &s.freq_hi, 4)},
+      {find("Local Current(t)"), one(lt, s.cur_hist.data(), &s.thist_hi, 3)},
+      {find("Mag of I(f)"), one(f, s.cur_fft.data(), &s.freq_hi, 4)},
+  };
+  cases.insert(cases.end(), rest.begin(), rest.end());
+  std::set<vp::WindowType> covered;
+  for (const Case& c : cases) covered.insert(c.w);
+  ASSERT_EQ(covered.size(), list.size());  // every window of the run, each once
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w->label->Y_Label);
     const std::vector<vp::DataType> sets = sets_of(c.w);
