@@ -101,5 +101,32 @@ TEST_F(Cli, ADeckNameAsLongAsTheFileSystemAllowsGetsItsDump) {
   EXPECT_GT(read(deck + ".dat").size(), 0u);
 }
 
+// A dump behind a directory without search rights exists but cannot be reached: it is refused,
+// never taken for a missing dump (the fresh run would then save over the run to be continued).
+// Root passes every permission check, so as root the program runs as the user nobody.
+TEST_F(Cli, ADumpBehindADirectoryWithoutSearchRightsIsRefused) {
+  const bool root = geteuid() == 0;
+  if (root && std::system("command -v setpriv > /dev/null") != 0)
+    GTEST_SKIP() << "running as root without setpriv";
+  write("run.inp", make_deck());
+  ASSERT_EQ(std::system(("mkdir '" + dir + "/locked'").c_str()), 0);
+  write("locked/old.dmp", "not read\n");
+  ASSERT_EQ(std::system(("chmod 0666 '" + dir + "/locked'").c_str()), 0);
+  const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const int raw = std::system(("cd '" + dir + "' && " + as + "'" + TESMO1_EXE +
+                               "' run.inp locked/old.dmp 1 > out.txt 2> err.txt")
+                                  .c_str());
+  std::system(("chmod 0755 '" + dir + "/locked'").c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::string out = read("out.txt");
+  const std::string msg =
+      "START: the dump file locked/old.dmp cannot be reached: Permission denied\n";
+  ASSERT_GE(out.size(), msg.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - msg.size()), msg);
+  EXPECT_EQ(files(), (std::vector<std::string>{"err.txt", "locked", "out.txt", "run.inp"}));
+  EXPECT_EQ(read("locked/old.dmp"), "not read\n");
+}
+
 }  // namespace
 }  // namespace tesmo::testing
