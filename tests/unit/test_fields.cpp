@@ -215,22 +215,34 @@ TEST(FieldSolver, DriveWaveform) {
   EXPECT_EQ(source(*s), 4.0f);
 }
 
+// An empty gap of 1 cm and 1e-2 m^2; its capacitance eps A / d in series with C.
+std::unique_ptr<Sim> gap() { return empty_system(10, 0.01f, 1e-2f, 1.0f); }
+double gap_capacitance(const Sim& s) { return static_cast<double>(s.epsilon) * s.area / s.length; }
+double in_series(const Sim& s, double C) {
+  const double Cg = gap_capacitance(s);
+  return C * Cg / (C + Cg);
+}
+
+// The gap in series with R, L and C, driven by a dc step of V, at the time step dt.
+void connect_rlc(Sim& s, double R, double L, double C, double V, double dt) {
+  s.dt = static_cast<float>(dt);
+  s.extc = static_cast<float>(C);
+  s.extl = static_cast<float>(L);
+  s.extr = static_cast<float>(R);
+  s.dcbias = static_cast<float>(V);
+  incirq(s);
+}
+
 TEST(FieldSolver, SeriesRlcChargesTheGapLikeTheAnalyticCircuit) {
   // a capacitor C in series with the gap capacitance Cg, an inductor and a resistor, driven by
   // a dc step: L Q'' + R Q' + Q/Ceff = V with 1/Ceff = 1/C + 1/Cg
-  auto s = empty_system(10, 0.01f, 1e-2f, 1.0f);
+  auto s = gap();
   const double V = 1.0, C = 1e-11, L = 1e-6;
-  const double Cg = static_cast<double>(s->epsilon) * s->area / s->length;
-  const double Ceff = C * Cg / (C + Cg);
+  const double Cg = gap_capacitance(*s), Ceff = in_series(*s, C);
   const double w0 = 1 / std::sqrt(L * Ceff), alpha = w0 / 20;  // quality factor 10
   const double R = 2 * L * alpha, wd = std::sqrt(w0 * w0 - alpha * alpha);
   const double period = 2 * M_PI / wd;
-  s->dt = static_cast<float>(period / 400);
-  s->extc = static_cast<float>(C);
-  s->extl = static_cast<float>(L);
-  s->extr = static_cast<float>(R);
-  s->dcbias = static_cast<float>(V);
-  incirq(*s);
+  connect_rlc(*s, R, L, C, V, period / 400);
   ASSERT_EQ(s->bcptr, bc4);
   double qmax = 0, imax = 0, qerr = 0, ierr = 0;
   for (int n = 0; n <= 5 * 400; n++) {
@@ -264,19 +276,13 @@ TEST(FieldSolver, SeriesRlcChargesTheGapLikeTheAnalyticCircuit) {
 TEST(FieldSolver, SeriesRlcRingsAtItsFrequencyAndDampingAtSmallTimeSteps) {
   for (double dt : {1e-10, 1e-11}) {
     SCOPED_TRACE(dt);
-    auto s = empty_system(10, 0.01f, 1e-2f, 1.0f);
+    auto s = gap();
     const double V = 1.0, C = 1e-10, L = 1e-6, R = 10;
-    const double Cg = static_cast<double>(s->epsilon) * s->area / s->length;
-    const double Ceff = C * Cg / (C + Cg);
+    const double Ceff = in_series(*s, C);
+    connect_rlc(*s, R, L, C, V, dt);
     const double alpha = R / (2 * L), w0 = 1 / std::sqrt(L * Ceff);
     const double wd = std::sqrt(w0 * w0 - alpha * alpha);
     ASSERT_NEAR(wd / (2 * M_PI), 55.80e6, 0.01e6);
-    s->dt = static_cast<float>(dt);
-    s->extc = static_cast<float>(C);
-    s->extl = static_cast<float>(L);
-    s->extr = static_cast<float>(R);
-    s->dcbias = static_cast<float>(V);
-    incirq(*s);
     ASSERT_EQ(s->bcptr, bc4);
     // the times at which the charge crosses its final value, and the extremes between them
     std::vector<double> crossings, extremes;
