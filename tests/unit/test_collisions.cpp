@@ -96,6 +96,7 @@ class CollisionTest : public DeckTest {
   }
   // Electron speed [cells/step] of an energy [eV].
   static float speed(const Sim& s, float E) { return std::sqrt(E / s.Escale[0]); }
+  double cooled_ions(const std::string& line, int steps);
 };
 
 TEST_F(CollisionTest, ElectronTablesReadTheRightGridEntry) {
@@ -526,15 +527,21 @@ static double temperature(Sim& s, int sp) {
   return 2.0 / 3.0 * E / s.np[sp];
 }
 
+// The temperature [eV] of 20000 ions at 3 eV after `steps` collision steps of 1 ns on the gas
+// whose first ion line is `line`; none of them may leave their species.
+double CollisionTest::cooled_ions(const std::string& line, int steps) {
+  Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, line}}));
+  const int np = 20000;
+  hot_ions(s, 1, np);
+  for (int t = 0; t < steps; t++) mcc(s);
+  EXPECT_EQ(s.np[1], np);
+  return temperature(s, 1);
+}
+
 // (c) Resonant charge exchange in the ion's own gas keeps the ion count and brings the ions to
 // the gas temperature; a cross section b/sqrt(E) makes the rate the same for every ion.
 TEST_F(CollisionTest, ResonantChargeExchangeCoolsIonsToTheGas) {
-  Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 2.5e-17 0 0"}}));
-  const int np = 20000;
-  hot_ions(s, 1, np);
-  for (int t = 0; t < 400; t++) mcc(s);
-  ASSERT_EQ(s.np[1], np);
-  EXPECT_NEAR(temperature(s, 1), 0.03, 0.03 * 0.03);
+  EXPECT_NEAR(cooled_ions("0 0 2.5e-17 0 0", 400), 0.03, 0.03 * 0.03);
 }
 
 // Elastic ion-neutral scattering turns the relative velocity in the centre-of-mass frame: its
@@ -569,12 +576,7 @@ TEST_F(CollisionTest, IonElasticScatteringKeepsThePairAndCoolsToTheGas) {
       ASSERT_NEAR(after, before, 1e-5 * before);
     }
   }
-  Sim& s = gas(gas_deck({{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {26, "0 0 0 0 2.5e-17"}}));
-  const int np = 20000;
-  hot_ions(s, 1, np);
-  for (int t = 0; t < 1000; t++) mcc(s);
-  ASSERT_EQ(s.np[1], np);
-  EXPECT_NEAR(temperature(s, 1), 0.03, 0.1 * 0.03);
+  EXPECT_NEAR(cooled_ions("0 0 0 0 2.5e-17", 1000), 0.03, 0.1 * 0.03);
 }
 
 // Reflected ions (in the twin of the ion species) exchange their charge as every ion does: the
