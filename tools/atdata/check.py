@@ -20,7 +20,6 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import efi  # noqa: E402
 import generate  # noqa: E402
 import hydrogen  # noqa: E402
 import oxygen  # noqa: E402
