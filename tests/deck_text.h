@@ -66,7 +66,8 @@ inline std::string make_deck(const std::map<int, std::string>& over = {},
 // one wavelength over the system; `electrons` super-particles in the species and as many in
 // its twin (the load puts the deck density into each, so each block holds half of it).
 // Groups in `over` replace those of the deck.
-inline std::string periodic_plasma_deck(int electrons, const std::map<int, std::string>& over = {}) {
+inline std::string periodic_plasma_deck(int electrons,
+                                        const std::map<int, std::string>& over = {}) {
   const double area = 1e-4, length = 2.33126881e-3, half = 0.5e16;
   const std::string nc2p = std::to_string(area * length * half / electrons);
   std::map<int, std::string> g = {

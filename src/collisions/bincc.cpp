@@ -13,8 +13,8 @@
 
 namespace tesmo {
 
-void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2,
-           float m1, float m2, float coef) {
+void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2, float m1,
+           float m2, float coef) {
   // relative velocity, each difference in single precision, the rest in double
   const double ux = *vx1 - *vx2, uy = *vy1 - *vy2, uz = *vz1 - *vz2;
   const double up = std::sqrt(ux * ux + uy * uy);
@@ -102,8 +102,8 @@ void species_0_1(Sim& s) {
     const std::size_t pairs = std::min(L0.size(), L1.size());
     for (std::size_t k = 0; k < pairs; k++) {
       const int i = L1[k], e = L0[k];
-      ccvel(s, &s.vx[1][i], &s.vy[1][i], &s.vz[1][i], &s.vx[0][e], &s.vy[0][e], &s.vz[0][e],
-            s.m_0, s.m_1, coef);
+      ccvel(s, &s.vx[1][i], &s.vy[1][i], &s.vz[1][i], &s.vx[0][e], &s.vy[0][e], &s.vz[0][e], s.m_0,
+            s.m_1, coef);
     }
   }
 }

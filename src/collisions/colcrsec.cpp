@@ -93,8 +93,8 @@ using Law = float (*)(const Sim&, float, int);
 
 // Tables of a one-channel electron process for every gas: the law of selector 0 or the
 // selector's data set, on the fine grid (n entries of `step` eV) and the 1 eV grid.
-void build_process(Sim& s, fmat& fine, int n, double step, fmat& coarse, const ivec& code,
-                   int ctp, Law law) {
+void build_process(Sim& s, fmat& fine, int n, double step, fmat& coarse, const ivec& code, int ctp,
+                   Law law) {
   fine.assign(s.Nnum, fvec(n, 0.0f));
   coarse.assign(s.Nnum, fvec(4000, 0.0f));
   for (int j = 0; j < s.Nnum; j++) {
@@ -141,8 +141,7 @@ void build_sigma2(Sim& s) {
     } else {
       // the channel files as read, then the total and the walk slots from them
       fmat chf(nch + 1, fvec(1000)), chc(nch + 1, fvec(4000));
-      for (int ch = 0; ch <= nch; ch++)
-        fill_data_set(s, chf[ch], 0.02, chc[ch], s.Hydex[j], 1, ch);
+      for (int ch = 0; ch <= nch; ch++) fill_data_set(s, chf[ch], 0.02, chc[ch], s.Hydex[j], 1, ch);
       channel_slots(fine, chf);
       channel_slots(coarse, chc);
     }
@@ -204,15 +203,15 @@ inline float ion_fit(float a, float b, float E) {
 }
 
 const char* const O2_CHANNELS[11] = {
-    "eO2_v1_PIC.txt",   "eO2_dis_PD_PIC.txt",   "eO2_v2_PIC.txt",    "eO2_dis_PP_PIC.txt",
-    "eO2_dis_DD_PIC.txt", "eO2_csigm_PIC.txt",  "eO2_sing_PIC.txt",  "eO2_dis_3p3P_PIC.txt",
-    "eO2_bsigm_PIC.txt", "eO2_rot_PIC.txt",     "eO2_dis_3p5P_PIC.txt"};
+    "eO2_v1_PIC.txt",     "eO2_dis_PD_PIC.txt", "eO2_v2_PIC.txt",      "eO2_dis_PP_PIC.txt",
+    "eO2_dis_DD_PIC.txt", "eO2_csigm_PIC.txt",  "eO2_sing_PIC.txt",    "eO2_dis_3p3P_PIC.txt",
+    "eO2_bsigm_PIC.txt",  "eO2_rot_PIC.txt",    "eO2_dis_3p5P_PIC.txt"};
 
 // Elastic and charge-exchange files of the ion selectors 1 to 7.
-const char* const ION_FILES[7][2] = {
-    {"HHel.txt", "HHcx.txt"}, {"DDel.txt", "DDcx.txt"}, {"TTel.txt", "TTcx.txt"},
-    {"HDel.txt", "HDcx.txt"}, {"HTel.txt", "HTcx.txt"}, {"DTel.txt", "DTcx.txt"},
-    {"zero.txt", "O2_O2+_CX_new.txt"}};
+const char* const ION_FILES[7][2] = {{"HHel.txt", "HHcx.txt"},         {"DDel.txt", "DDcx.txt"},
+                                     {"TTel.txt", "TTcx.txt"},         {"HDel.txt", "HDcx.txt"},
+                                     {"HTel.txt", "HTcx.txt"},         {"DTel.txt", "DTcx.txt"},
+                                     {"zero.txt", "O2_O2+_CX_new.txt"}};
 
 }  // namespace
 
@@ -236,10 +235,8 @@ float feh_i(float en) {
   const float e = en / I + 1;
   const float u = e - 1;
   const float e2 = e * e, e3 = e2 * e, e4 = e3 * e, e5 = e4 * e;
-  const double poly = 0.18102 - 1.0 / e + 0.028706 / e2 - 2.0055 / e3 + 1.1819 / e4 -
-                      0.36406 / e5;
-  return static_cast<float>(s0 * (1 - 1.0 / u + std::log(static_cast<double>(u)) * poly) /
-                            (e + 1));
+  const double poly = 0.18102 - 1.0 / e + 0.028706 / e2 - 2.0055 / e3 + 1.1819 / e4 - 0.36406 / e5;
+  return static_cast<float>(s0 * (1 - 1.0 / u + std::log(static_cast<double>(u)) * poly) / (e + 1));
 }
 
 void dec1(Sim& s, std::string& tchr, int& dattp, int chtp, int ntp, int ctp, int extp) {

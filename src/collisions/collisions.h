@@ -13,8 +13,8 @@ void mcc(Sim& s);    // Monte Carlo collisions with the neutral gases
 void bincc(Sim& s);  // binary Coulomb collisions
 // One Coulomb collision of particle 1 with particle 2: their relative velocity turns by a
 // random angle of mean square coef/|u|^3; each velocity follows by its fraction m1 or m2.
-void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2,
-           float m1, float m2, float coef);
+void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2, float m1,
+           float m2, float coef);
 
 // ---- cross sections (colcrsec.cpp) ----
 float sigma1(Sim& s, int jj, float energy);             // electron elastic on gas jj
@@ -42,8 +42,8 @@ void tcrossec(Sim& s, float* tarr, const std::string& crsarr, int imax, float de
 // ---- what happens in a collision ----
 // Turns the unit vector (vx, vy, vz) by a scattering angle drawn for the energy and sets its
 // length to vel; with e_flag the speed first loses the recoil on the gas itype.
-void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype,
-            int e_flag, float ang);
+void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype, int e_flag,
+            float ang);
 void Escat(Sim& s, float* en1, float* en2, int i);  // energy sharing of an ionization
 float feh_ecr(Sim& s, float e_p);  // released-electron energy of hydrogen, in units of I, plus 1
 // Probability that an excitation of gas 0 ionizes through the excited states, at electron
@@ -54,8 +54,8 @@ float efsigma(Sim& s, float energy, float density);
 struct EffIonData {
   int rows = 0, cols = 0;
   float emin = 0;
-  std::vector<float> dens;                // [cols] [m^-3]
-  std::vector<std::vector<float>> seff;   // [cols][rows] [m^3/s]
+  std::vector<float> dens;               // [cols] [m^-3]
+  std::vector<std::vector<float>> seff;  // [cols][rows] [m^3/s]
 };
 EffIonData read_efi(const std::string& path, float scale);  // coefficients times scale
 

@@ -32,8 +32,7 @@ float excitation_rate(Sim& s, float T) {
   for (int q = 1; q < 40000; q++) {
     const float E = static_cast<float>(q * 0.1);
     // the product with the exponential and the sum in double, stored as float
-    sum = static_cast<float>(sum + sigma2(s, 0, E, 0) * E *
-                                       std::exp(static_cast<double>(-E / T)));
+    sum = static_cast<float>(sum + sigma2(s, 0, E, 0) * E * std::exp(static_cast<double>(-E / T)));
   }
   return static_cast<float>(sum * (66924 / T) / std::sqrt(static_cast<double>(T)));
 }
@@ -50,7 +49,8 @@ void build_table(Sim& s) {
   t.seff = std::move(d.seff);
   t.sv_excit.assign(d.rows, 0.0f);
   const int i0 = first_coarse_row(d.emin);
-  for (int i = 1; i < d.rows; i++) t.sv_excit[i] = excitation_rate(s, row_temperature(i, i0, d.emin));
+  for (int i = 1; i < d.rows; i++)
+    t.sv_excit[i] = excitation_rate(s, row_temperature(i, i0, d.emin));
   t.rows = d.rows - 1;
   t.cols = d.cols - 1;
 }

@@ -68,7 +68,7 @@ float speed(const Sim& s, int e, float E) {
 void ionization(Sim& s, int j, int e, int p, int cell, float E, float vel) {
   const int ion = s.icolsp[j];
   const int fresh = s.ecolsp;  // the released electron was never reflected, also when e is a twin
-  need_room(s, fresh);  // both species must have room before either is written
+  need_room(s, fresh);         // both species must have room before either is written
   need_room(s, ion);
   float* vx = &s.vx[e][p];
   float* vy = &s.vy[e][p];

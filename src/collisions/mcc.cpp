@@ -164,8 +164,7 @@ bool ion_test(Sim& s, int j, int k, int sp, int p) {
   const float g2 = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
   const float E = s.Escale[sp] * s.nimiu[j][k] * g2;  // centre-of-mass energy
   const float vel = static_cast<float>(std::sqrt(static_cast<double>(g2)) + 1e-14);
-  const float del =
-      s.Nneut[k][cell] / (((c.max_sigmav_i[j][k] * c.Nmax[k]) / vel) / s.vscale);
+  const float del = s.Nneut[k][cell] / (((c.max_sigmav_i[j][k] * c.Nmax[k]) / vel) / s.vscale);
   const float r = frand(s) - sigma4(s, j, k, E) * del;
   if (r <= 0) {
     elastic_ion(s, j, k, sp, p, E, vel, g, vn);

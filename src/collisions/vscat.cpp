@@ -25,8 +25,8 @@ double scattering_cosine(Sim& s, float energy, float ang) {
 
 }  // namespace
 
-void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype,
-            int e_flag, float ang) {
+void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype, int e_flag,
+            float ang) {
   const double c = scattering_cosine(s, energy, ang);
   const double sn = std::sqrt(std::fabs(1.0 - c * c));
   const float phi = static_cast<float>(6.28318530717959 * frand(s));

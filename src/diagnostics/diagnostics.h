@@ -6,15 +6,15 @@ namespace tesmo {
 
 struct Sim;
 
-void history(Sim& s);         // the diagnostics step of one time step
+void history(Sim& s);           // the diagnostics step of one time step
 void chist(Sim& s, float* jt);  // one long-history sample at index hist_hi
-void newhist(Sim& s);         // keep every fourth sample, four times the interval
+void newhist(Sim& s);           // keep every fourth sample, four times the interval
 
-void avt(Sim& s, int* nrf);   // window averages of the profiles over nfft calls
-void avt1(Sim& s);            // wall fluxes, probe values over nfft1 steps (with spectra)
-void avt2(Sim& s);            // the same in runs without spectra
+void avt(Sim& s, int* nrf);  // window averages of the profiles over nfft calls
+void avt1(Sim& s);           // wall fluxes, probe values over nfft1 steps (with spectra)
+void avt2(Sim& s);           // the same in runs without spectra
 
-void freqanalysis(Sim& s);    // spectra of the current and the probe potentials
+void freqanalysis(Sim& s);        // spectra of the current and the probe potentials
 void calfw(Sim& s, float* data);  // packed transform to amplitudes and phases [deg]
 // Forward (isign 1) transform of 2n real samples into the packed positive-frequency half;
 // isign -1 inverts it, giving n times the samples. `data` points at the first sample.

@@ -34,9 +34,10 @@ void calfw(Sim& s, float* data) {
     const float sq = re * re + im * im;
     amp[i] = static_cast<float>(std::sqrt(static_cast<double>(sq)) / f);
     const bool none = std::fabs(re) < 1e-30f && std::fabs(im) < 1e-30f;
-    phase[i] = none ? 0.0f
-                    : static_cast<float>(std::atan2(static_cast<double>(re), static_cast<double>(im)) *
-                                         57.29577952383886);
+    phase[i] =
+        none ? 0.0f
+             : static_cast<float>(std::atan2(static_cast<double>(re), static_cast<double>(im)) *
+                                  57.29577952383886);
   }
   for (int i = 0; i < f; i++) {
     data[i] = amp[i];

@@ -19,7 +19,8 @@ void start_windows(Sim& s, bool energy) {
     s.Tlhs_temp[isp] = s.Trhs_temp[isp] = 0;
   }
   if (energy)
-    for (int k = 0; k < s.Nnum; k++) s.Halhs[k] = s.Harhs[k] = s.Halhs_temp[k] = s.Harhs_temp[k] = 0;
+    for (int k = 0; k < s.Nnum; k++)
+      s.Halhs[k] = s.Harhs[k] = s.Halhs_temp[k] = s.Harhs_temp[k] = 0;
   s.phi_av0 = s.phi[s.potpos[0]];
   s.phi_av05 = s.phi[s.potpos[1]];
   s.phit1 = s.phit2 = 0;

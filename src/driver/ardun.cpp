@@ -1,12 +1,13 @@
 // The program proper: seeding, start-up, step zero and the main time-step cycle with its
 // progress dots, periodic files and the steady-state stop criterion.
+#include "driver/ardun.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 
-#include "driver/ardun.h"
 #include "collisions/collisions.h"
 #include "diagnostics/diagnostics.h"
 #include "display/display.h"
@@ -21,11 +22,11 @@
 #include <chrono>
 #define PHASE_START() auto phase_t0 = std::chrono::steady_clock::now()
 #define PHASE_RESTART() phase_t0 = std::chrono::steady_clock::now()
-#define PHASE_END(slot)                                                                      \
-  do {                                                                                       \
-    auto phase_t1 = std::chrono::steady_clock::now();                                        \
-    s.phases.slot += std::chrono::duration<double>(phase_t1 - phase_t0).count();             \
-    phase_t0 = phase_t1;                                                                     \
+#define PHASE_END(slot)                                                          \
+  do {                                                                           \
+    auto phase_t1 = std::chrono::steady_clock::now();                            \
+    s.phases.slot += std::chrono::duration<double>(phase_t1 - phase_t0).count(); \
+    phase_t0 = phase_t1;                                                         \
   } while (0)
 #else
 #define PHASE_START() (void)0
@@ -115,7 +116,8 @@ bool cycle_step(Sim& s) {
   PHASE_END(diagnostics);
   if (s.mflag != 0) movf(s, s.dargv2, s.mvstep, s.mflag);
 #ifdef TESMO_BENCH
-  s.phases.cycle += std::chrono::duration<double>(std::chrono::steady_clock::now() - cycle_t0).count();
+  s.phases.cycle +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - cycle_t0).count();
 #endif
 
   if (s.dwindow == 0 && s.tstep == s.last_step) {
@@ -149,8 +151,7 @@ void prepare_run(Sim& s, int argc, char** argv) {
   lock_deck(s);
   remove_temporaries(s.dargv2);
   Sim::RunCounters& r = s.run;
-  r.currentDumpNo = r.currentDatNo =
-      s.start_step_for_dump > 0 ? s.start_step_for_dump + 1 : 0;
+  r.currentDumpNo = r.currentDatNo = s.start_step_for_dump > 0 ? s.start_step_for_dump + 1 : 0;
   r.dotstep = dot_interval(s.dmpstep);
   if (s.dwindow) InitWindows(s, argc, argv);
   accum(s);
@@ -167,18 +168,19 @@ int run(Sim& s, int argc, char** argv) {
   }
 #ifdef TESMO_BENCH
   const double n = s.phases.particle_steps > 0 ? s.phases.particle_steps : 1;
-  std::printf("\nns per particle per step: cycle %.2f  mover %.2f  boundary and sources %.2f  "
-              "neutral collisions %.2f  Coulomb collisions %.2f  node counts %.2f  field solve %.2f  "
-              "diagnostics %.2f  (%.3g particle-steps)\n",
-              1e9 * s.phases.cycle / n, 1e9 * s.phases.mover / n, 1e9 * s.phases.boundary / n,
-              1e9 * s.phases.collisions / n, 1e9 * s.phases.coulomb / n, 1e9 * s.phases.nodes / n,
-              1e9 * s.phases.field / n, 1e9 * s.phases.diagnostics / n,
-              s.phases.particle_steps);
+  std::printf(
+      "\nns per particle per step: cycle %.2f  mover %.2f  boundary and sources %.2f  "
+      "neutral collisions %.2f  Coulomb collisions %.2f  node counts %.2f  field solve %.2f  "
+      "diagnostics %.2f  (%.3g particle-steps)\n",
+      1e9 * s.phases.cycle / n, 1e9 * s.phases.mover / n, 1e9 * s.phases.boundary / n,
+      1e9 * s.phases.collisions / n, 1e9 * s.phases.coulomb / n, 1e9 * s.phases.nodes / n,
+      1e9 * s.phases.field / n, 1e9 * s.phases.diagnostics / n, s.phases.particle_steps);
 #endif
   if (s.run.output_failures > 0) {
-    std::printf("The run reached its end, but %d output file%s could not be written completely "
-                "(see above).\n",
-                s.run.output_failures, s.run.output_failures == 1 ? "" : "s");
+    std::printf(
+        "The run reached its end, but %d output file%s could not be written completely "
+        "(see above).\n",
+        s.run.output_failures, s.run.output_failures == 1 ? "" : "s");
     return 1;
   }
   return 0;  // a normal end

@@ -128,9 +128,10 @@ void start(Sim& s, int iargc, char** pargv) {
   // click. So a displayed run continues from that dump, and says so.
   if (s.dwindow != 0 && iargc > 2 && !dump_exists(dump) && dump_exists(dump + ".dmp")) {
     dump += ".dmp";
-    std::printf("The dump file %s does not exist: continuing from %s, the name the display "
-                "saves under.\n",
-                pargv[2], dump.c_str());
+    std::printf(
+        "The dump file %s does not exist: continuing from %s, the name the display "
+        "saves under.\n",
+        pargv[2], dump.c_str());
   }
   if (iargc > 2 && dump_exists(dump)) {
     Restore(s, dump);

@@ -21,9 +21,9 @@ struct Moments {
   float* my;
   float* mz;
   float* Tx;
-  float* Qh = nullptr;    // null: no heat fluxes (set 4)
+  float* Qh = nullptr;  // null: no heat fluxes (set 4)
   float* Qtot = nullptr;
-  float* T_dif = nullptr; // null: no anisotropy (sets 2, 3, 4)
+  float* T_dif = nullptr;  // null: no anisotropy (sets 2, 3, 4)
 };
 
 // Raw weight sums at the nodes. A particle on a wall is not counted.
@@ -50,8 +50,8 @@ struct Pass {
   const double* x;
   const float *vx, *vy, *vz;
   double xnc;
-  v4* acc;          // per node sums
-  const v4* mean;   // per node {mx, my, mz, 0}: the second pass only
+  v4* acc;         // per node sums
+  const v4* mean;  // per node {mx, my, mz, 0}: the second pass only
 };
 
 // First pass, one particle: per node the weight and the weighted velocity components,
@@ -124,8 +124,8 @@ inline void add_lane(v4* acc, const int* c, __m128 u, __m128 w0, __m128 w) {
 
 // Lane k of the four rows becomes row k; the sums of the four particles then go to the nodes
 // in descending particle order.
-inline void add_rows(v4* acc, const int* c, __m128 r0, __m128 r1, __m128 r2, __m128 r3,
-                     __m128 w0, __m128 w) {
+inline void add_rows(v4* acc, const int* c, __m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128 w0,
+                     __m128 w) {
   _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
   add_lane<3>(acc, c, r3, w0, w);
   add_lane<2>(acc, c, r2, w0, w);
@@ -154,8 +154,7 @@ inline void thermal_four(const Pass& p, int i0, const int* c, __m128 w) {
   const __m128 dz = _mm_sub_ps(_mm_sub_ps(Z, _mm_mul_ps(mz, w0)), _mm_mul_ps(nz, w));
   const __m128 dx2 = _mm_mul_ps(dx, dx), dy2 = _mm_mul_ps(dy, dy), dz2 = _mm_mul_ps(dz, dz);
   const __m128 d2 = _mm_add_ps(_mm_add_ps(dx2, dy2), dz2);
-  const __m128 v2 =
-      _mm_add_ps(_mm_add_ps(_mm_mul_ps(X, X), _mm_mul_ps(Y, Y)), _mm_mul_ps(Z, Z));
+  const __m128 v2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(X, X), _mm_mul_ps(Y, Y)), _mm_mul_ps(Z, Z));
   // halving is exact, so the product by 0.5 is the quotient by 2 of the scalar code
   const __m128 a = _mm_sub_ps(dx2, _mm_mul_ps(_mm_add_ps(dy2, dz2), _mm_set1_ps(0.5f)));
   add_rows(p.acc, c, d2, _mm_mul_ps(dx, d2), _mm_mul_ps(v2, X), a, w0, w);
@@ -193,8 +192,8 @@ void thermal(const Pass& p, int n) {
 void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
   const int ng = s.nc + 1;
   std::vector<v4> acc(ng, splat(0)), mean(ng, splat(0));
-  Pass p{s.x[isp].data(), s.vx[isp].data(), s.vy[isp].data(), s.vz[isp].data(), s.xnc,
-         acc.data(), mean.data()};
+  Pass p{s.x[isp].data(), s.vx[isp].data(), s.vy[isp].data(), s.vz[isp].data(),
+         s.xnc,           acc.data(),       mean.data()};
   const int n = s.np[isp];
   weigh_velocities(p, n);
   for (int j = 0; j < ng; j++) {
@@ -229,8 +228,13 @@ void normalise_temperature(const Sim& s, int isp, const float* rho, int j, const
 // Full sets 1 and 2: the species' own mean velocities, flow along the field in cells per step.
 void full_moments(Sim& s, int isp, int q, float* rho) {
   const int nc = s.nc;
-  Moments m{s.Vx[isp].data(), s.Vy[isp].data(), s.Vz[isp].data(), s.Tx[isp].data(),
-            s.Qh[isp].data(), s.Qtot[isp].data(), q == 1 ? s.T_dif[isp].data() : nullptr};
+  Moments m{s.Vx[isp].data(),
+            s.Vy[isp].data(),
+            s.Vz[isp].data(),
+            s.Tx[isp].data(),
+            s.Qh[isp].data(),
+            s.Qtot[isp].data(),
+            q == 1 ? s.T_dif[isp].data() : nullptr};
   moments_pass(s, isp, rho, m);
   float* Vpar = s.Vpar[isp].data();
   const float Qscale = s.Qscale[isp];

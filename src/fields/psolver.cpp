@@ -6,9 +6,9 @@
 #include <string>
 
 #include "driver/ardun.h"
+#include "fields/fields.h"
 #include "input/check.h"
 #include "input/infile.h"
-#include "fields/fields.h"
 
 namespace tesmo {
 
@@ -25,9 +25,7 @@ float source(Sim& s) {
 
 // ---- wall rows: Gauss's law at the left wall with the charge it will hold after the step ----
 
-float bc1(Sim& s) {
-  return -s.dx * (s.dx * s.rho[0] * 0.5f + s.jp * s.dt + s.sigma) / s.epsilon;
-}
+float bc1(Sim& s) { return -s.dx * (s.dx * s.rho[0] * 0.5f + s.jp * s.dt + s.sigma) / s.epsilon; }
 
 float bc2(Sim& s) {
   return -s.dx * (s.dx * s.rho[0] * 0.5f + (source(s) / s.area + s.jp) * s.dt + s.sigma) /
@@ -67,7 +65,7 @@ float bc4(Sim& s) {
   const Sim::SolverState& c = s.solver;
   const double k = c.replay ? c.replay_k : history_term(s);
   const double before = c.replay ? s.extq_1 : s.extq;  // the charge before the step
-  const double q = source(s) / c.a0 - k;  // charge after the step
+  const double q = source(s) / c.a0 - k;               // charge after the step
   return -s.dx *
          (static_cast<float>((q - before) / s.area) +
           (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /

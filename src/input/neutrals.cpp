@@ -57,7 +57,7 @@ float analytic_density(const Sim& s, int k, int i) {
 }
 
 struct Point {
-  double x;  // position [cells]
+  double x;    // position [cells]
   float n, T;  // density [m^-3], temperature [eV]
 };
 

@@ -66,8 +66,8 @@ void ccpar(Sim& s, int isp) {
   const float qm = s.qm[isp], q = s.q[isp];
   float num = s.cc_step * s.dt * s.area * qm * qm * q * q;
   float dxv3 = s.dx * s.vscale * s.vscale * s.vscale;
-  s.pp[isp] = static_cast<float>(num / (static_cast<double>(dxv3) * PI * s.epsilon * s.epsilon *
-                                        s.nc2p / s.wt[isp]));
+  s.pp[isp] = static_cast<float>(
+      num / (static_cast<double>(dxv3) * PI * s.epsilon * s.epsilon * s.nc2p / s.wt[isp]));
   scale_strength(s, s.pp[isp]);
   s.Z[isp] = static_cast<float>(static_cast<double>(s.area) * std::fabs(q) * 1e+19 /
                                 ((s.nc2p / s.wt[isp]) * 1.6022));

@@ -9,7 +9,7 @@ namespace tesmo {
 namespace {
 
 // Excitation levels of the ten-level data set [eV], in the order the level tables use.
-constexpr float LEVELS[11] = {0.19f, 8.4f,  0.38f, 6.0f, 9.97f, 4.5f,
+constexpr float LEVELS[11] = {0.19f,  8.4f,  0.38f,  6.0f,  9.97f, 4.5f,
                               0.977f, 14.7f, 1.627f, 0.02f, 16.1f};
 
 void set_sctane(Sim& s, int k, float v) {
@@ -43,13 +43,20 @@ void electron_processes(Sim& s, int k) {
 
 float scattering_constant(int HH) {
   switch (HH) {
-    case 1: return 150000;
-    case 2: return 300000;
-    case 3: return 450000;
-    case 4: return 150000;
-    case 5: return 225000;
-    case 6: return 360000;
-    default: return 1;
+    case 1:
+      return 150000;
+    case 2:
+      return 300000;
+    case 3:
+      return 450000;
+    case 4:
+      return 150000;
+    case 5:
+      return 225000;
+    case 6:
+      return 360000;
+    default:
+      return 1;
   }
 }
 

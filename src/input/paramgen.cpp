@@ -48,8 +48,8 @@ void neutral_pairs(Sim& s) {
   s.icollns = 0;
   for (int i = 0; i < s.Nnum; i++)
     for (int k = 0; k < s.Nnum; k++) {
-      bool on = s.HH[i][k] != 0 || s.achrgx[i][k] > 0 || s.bchrgx[i][k] > 0 ||
-                s.ascat[i][k] > 0 || s.bscat[i][k] > 0;
+      bool on = s.HH[i][k] != 0 || s.achrgx[i][k] > 0 || s.bchrgx[i][k] > 0 || s.ascat[i][k] > 0 ||
+                s.bscat[i][k] > 0;
       s.icollisional[i][k] = on ? 1 : 0;
       if (on) s.icollns = 1;
     }
@@ -115,8 +115,7 @@ void param(Sim& s) {
   choose_mover(s);
 
   source_region(s, s.sourcD, s.Src, s.L_s, s.nc05, s.nc2, s.nc3, s.ht, "first", " L_s<dx");
-  source_region(s, s.sourcD1, s.Src1, s.L_s1, s.nc051, s.nc21, s.nc31, s.ht1, "second",
-                " L_s1<dx");
+  source_region(s, s.sourcD1, s.Src1, s.L_s1, s.nc051, s.nc21, s.nc31, s.ht1, "second", " L_s1<dx");
 
   if (s.Nnum != 0) {
     neutral_pairs(s);

@@ -23,8 +23,7 @@ void raise_vxscale(Sim& s, int isp) {
   v = std::max(v, static_cast<double>(s.vpart[isp]) + std::fabs(s.vpar0[isp]));
   for (int w = 0; w < 2; w++)
     v = std::max(v, static_cast<double>(s.vnpart[isp][w]) + std::fabs(s.vnpar0[isp][w]));
-  if (s.sourcD != 0)
-    v = std::max(v, static_cast<double>(s.vspart[isp]) + std::fabs(s.vspar0[isp]));
+  if (s.sourcD != 0) v = std::max(v, static_cast<double>(s.vspart[isp]) + std::fabs(s.vspar0[isp]));
   s.vxscale = static_cast<float>(v);
 }
 
@@ -43,14 +42,14 @@ void to_cells_per_step(Sim& s, int isp) {
 }
 
 float heat_factor(Sim& s, int isp, float vspart, float ht, float L_s) {
-  float arg = s.bmag > 0 ? -s.nstep[isp] * vspart * ht * s.cs / L_s
-                         : -s.nstep[isp] * vspart * ht / L_s;
+  float arg =
+      s.bmag > 0 ? -s.nstep[isp] * vspart * ht * s.cs / L_s : -s.nstep[isp] * vspart * ht / L_s;
   return static_cast<float>(std::exp(static_cast<double>(arg)));
 }
 
 void diagnostic_scales(Sim& s, int isp) {
-  const double Qscale = 0.5 * s.vscale * s.vscale * s.vscale * s.m[isp] * s.nc2p / s.wt[isp] /
-                        s.area / s.dx;
+  const double Qscale =
+      0.5 * s.vscale * s.vscale * s.vscale * s.m[isp] * s.nc2p / s.wt[isp] / s.area / s.dx;
   const double energy = static_cast<double>(s.nc2p * s.Escale[isp]) * 1.6022e-19;
   if (s.slow || s.stopfl) {
     // the window of nfft1 steps, whatever the sub-cycling (as for the particle flux), times
@@ -108,16 +107,16 @@ void rotation(Sim& s, int isp) {
   s.tz[isp] = s.sn * t;
   s.sx[isp] = s.cs * sr;
   s.sz[isp] = s.sn * sr;
-  s.tkv[isp] = static_cast<float>((1 - static_cast<double>(t) * t) / (1 + static_cast<double>(t) * t));
+  s.tkv[isp] =
+      static_cast<float>((1 - static_cast<double>(t) * t) / (1 + static_cast<double>(t) * t));
   if (s.reflux > 1) {
     s.i_t[isp] = 0;
   } else if (s.i_t[isp] == 2 && std::fabs(qm) > 0) {
     float product = qm * s.bmag * s.dt * s.nstep[isp];
     // a gyration longer than the integer range is refused rather than wrapped
-    s.count_max[isp] = std::abs(
-        to_int(6.283185307179586 / product, -INT_MAX, INT_MAX,
-               "START: species " + std::to_string(isp) + ", wall mode 2",
-               "count_max (the steps of one gyration)"));
+    s.count_max[isp] = std::abs(to_int(6.283185307179586 / product, -INT_MAX, INT_MAX,
+                                       "START: species " + std::to_string(isp) + ", wall mode 2",
+                                       "count_max (the steps of one gyration)"));
   } else {
     s.count_max[isp] = 0;
   }
@@ -166,8 +165,7 @@ void check_derived(const Sim& s, int isp) {
       std::snprintf(msg, sizeof msg,
                     "START: species %d would inject %g particles per push at the %s wall, more "
                     "than MAXLEN = %d",
-                    isp, static_cast<double>(s.enter[isp][w]), w == 0 ? "left" : "right",
-                    s.MAXLEN);
+                    isp, static_cast<double>(s.enter[isp][w]), w == 0 ? "left" : "right", s.MAXLEN);
       throw Fatal(msg);
     }
 }

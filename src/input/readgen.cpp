@@ -83,30 +83,56 @@ void rgen(Sim& s, const std::string& deckName) {
   const std::string& d = s.deckName;
 
   read_group(f, d, "group 1", 9,
-             {{"nsp", s.nsp}, {"nc", s.nc}, {"nc2p", s.nc2p}, {"dt", s.dt},
-              {"length", s.length}, {"area", s.area}, {"epsilon", s.epsilon},
-              {"bmag", s.bmag}, {"psi", s.psi}});
+             {{"nsp", s.nsp},
+              {"nc", s.nc},
+              {"nc2p", s.nc2p},
+              {"dt", s.dt},
+              {"length", s.length},
+              {"area", s.area},
+              {"epsilon", s.epsilon},
+              {"bmag", s.bmag},
+              {"psi", s.psi}});
   read_group(f, d, "group 2", 7,
-             {{"rhoback", s.rhoback}, {"backj", s.backj}, {"nfft", s.nfft},
-              {"nsmoothing", s.nsmoothing}, {"MAXLEN", s.MAXLEN}, {"dshort", s.dshort},
+             {{"rhoback", s.rhoback},
+              {"backj", s.backj},
+              {"nfft", s.nfft},
+              {"nsmoothing", s.nsmoothing},
+              {"MAXLEN", s.MAXLEN},
+              {"dshort", s.dshort},
               {"reflux", s.reflux}});
   read_group(f, d, "group 3", 2, {{"nfft1", s.nfft1}, {"HISTMAX", s.HISTMAX}});
   float extq = 0;  // the deck gives the capacitor charge in single precision
   read_group(f, d, "group 4", 7,
-             {{"dde", s.dde}, {"extr", s.extr}, {"extl", s.extl}, {"extc", s.extc},
-              {"extq", extq}, {"dcramped", s.dcramped}, {"src", s.src}});
+             {{"dde", s.dde},
+              {"extr", s.extr},
+              {"extl", s.extl},
+              {"extc", s.extc},
+              {"extq", extq},
+              {"dcramped", s.dcramped},
+              {"src", s.src}});
   s.extq = extq;
   read_group(f, d, "group 5", 5,
-             {{"dcbias", s.dcbias}, {"ramp", s.ramp}, {"acbias", s.acbias}, {"w0", s.w0},
+             {{"dcbias", s.dcbias},
+              {"ramp", s.ramp},
+              {"acbias", s.acbias},
+              {"w0", s.w0},
               {"theta0", s.theta0}});
   read_group(f, d, "group 6", 3, {{"field", s.field}, {"E_y", s.E_y}, {"x_E", s.x_E}});
   read_group(f, d, "group 7", 7,
-             {{"slow", s.slow}, {"dwindow", s.dwindow}, {"datstep", s.datstep},
-              {"dmpstep", s.dmpstep}, {"last_step", s.last_step}, {"origdmp", s.origdmp},
+             {{"slow", s.slow},
+              {"dwindow", s.dwindow},
+              {"datstep", s.datstep},
+              {"dmpstep", s.dmpstep},
+              {"last_step", s.last_step},
+              {"origdmp", s.origdmp},
               {"origres", s.origres}});
   read_group(f, d, "group 8", 6,
-             {{"mflag", s.mflag}, {"mvstep", s.mvstep}, {"Ef_flag", s.Ef_flag},
-              {"T_diag", s.T_diag}, {"poth", s.poth[0]}, {"poth", s.poth[1]}});
+             {{"mflag", s.mflag},
+              {"mvstep", s.mvstep},
+              {"Ef_flag", s.Ef_flag},
+              {"T_diag", s.T_diag},
+              {"poth", s.poth[0]},
+              {"poth", s.poth[1]}});
   read_group(f, d, "group 9", 3, {{"stopfl", s.stopfl}, {"dn", s.dn}, {"NDP", s.NDP}});
   if (s.NDP < 0) throw Fatal("START: NDP can not be negative!");
   // windows are stored as they are read, so a wrong count cannot ask for huge storage
@@ -120,48 +146,79 @@ void rgen(Sim& s, const std::string& deckName) {
     s.xf_mid.push_back(xf);
   }
   read_group(f, d, "group 10", 8,
-             {{"sourcD", s.sourcD}, {"Src", s.Src}, {"L_s", s.L_s}, {"nc05", s.nc05},
-              {"ht", s.ht}, {"tas", s.tas}, {"tasr", s.tasr}, {"alpha_Six", s.alpha_Six}});
+             {{"sourcD", s.sourcD},
+              {"Src", s.Src},
+              {"L_s", s.L_s},
+              {"nc05", s.nc05},
+              {"ht", s.ht},
+              {"tas", s.tas},
+              {"tasr", s.tasr},
+              {"alpha_Six", s.alpha_Six}});
   // The ninth field of the second source has no effect and may be left out.
   read_group(f, d, "group 11", 8,
-             {{"sourcD1", s.sourcD1}, {"timed", s.timed}, {"Src1", s.Src1}, {"L_s1", s.L_s1},
-              {"nc051", s.nc051}, {"ht1", s.ht1}, {"tas1", s.tas1}, {"tasr1", s.tasr1},
+             {{"sourcD1", s.sourcD1},
+              {"timed", s.timed},
+              {"Src1", s.Src1},
+              {"L_s1", s.L_s1},
+              {"nc051", s.nc051},
+              {"ht1", s.ht1},
+              {"tas1", s.tas1},
+              {"tasr1", s.tasr1},
               {"alpha1_Six", s.alpha1_Six}});
   read_group(f, d, "group 12", 4,
              {{"ccc", s.ccc}, {"n_av", s.n_av}, {"cc_coef", s.cc_coef}, {"cc_step", s.cc_step}});
   int icol[3] = {0, 0, 0};
   read_group(f, d, "group 13", 6,
-             {{"Nnum", s.Nnum}, {"ecollisional", s.ecollisional}, {"icolsp", icol[0]},
-              {"icolsp", icol[1]}, {"icolsp", icol[2]}, {"dshort1", s.dshort1}});
+             {{"Nnum", s.Nnum},
+              {"ecollisional", s.ecollisional},
+              {"icolsp", icol[0]},
+              {"icolsp", icol[1]},
+              {"icolsp", icol[2]},
+              {"dshort1", s.dshort1}});
   if (s.Nnum < 0) throw Fatal("START: Nnum can not be negative!");
 
   GasLines gas[3] = {};
   for (int k = 0; k < 3; k++) {
     GasLines& g = gas[k];
-    read_group(f, d, "group " + std::to_string(14 + k) + " (gas " + std::to_string(k + 1) + ")",
-               5,
-               {{"Nneut0", g.Nneut0}, {"mn", g.mn}, {"Tneut0", g.Tneut0},
-                {"n_neut_L", g.n_neut_L}, {"dlabda", g.dlabda}});
+    read_group(f, d, "group " + std::to_string(14 + k) + " (gas " + std::to_string(k + 1) + ")", 5,
+               {{"Nneut0", g.Nneut0},
+                {"mn", g.mn},
+                {"Tneut0", g.Tneut0},
+                {"n_neut_L", g.n_neut_L},
+                {"dlabda", g.dlabda}});
   }
   for (int k = 0; k < 3; k++) {
     GasLines& g = gas[k];
     const int first = 17 + 3 * k;
     const std::string gname = " (gas " + std::to_string(k + 1);
     read_group(f, d, "group " + std::to_string(first) + gname + " elastic)", 5,
-               {{"Hyd", g.Hyd}, {"selsmax", g.els[0]}, {"elsengy0", g.els[1]},
-                {"elsengy1", g.els[2]}, {"elsengy2", g.els[3]}});
+               {{"Hyd", g.Hyd},
+                {"selsmax", g.els[0]},
+                {"elsengy0", g.els[1]},
+                {"elsengy1", g.els[2]},
+                {"elsengy2", g.els[3]}});
     read_group(f, d, "group " + std::to_string(first + 1) + gname + " excitation)", 5,
-               {{"Hydex", g.Hydex}, {"sextmax", g.ext[0]}, {"ext0", g.ext[1]},
-                {"extengy1", g.ext[2]}, {"extengy2", g.ext[3]}});
+               {{"Hydex", g.Hydex},
+                {"sextmax", g.ext[0]},
+                {"ext0", g.ext[1]},
+                {"extengy1", g.ext[2]},
+                {"extengy2", g.ext[3]}});
     const std::string w3 = "group " + std::to_string(first + 2) + gname + " ionization)";
     if (k == 0)
       read_group(f, d, w3, 6,
-                 {{"Hydion", g.Hydion}, {"efi", s.efi}, {"sionmax", g.ion[0]},
-                  {"ionengy0", g.ion[1]}, {"ionengy1", g.ion[2]}, {"ionengy2", g.ion[3]}});
+                 {{"Hydion", g.Hydion},
+                  {"efi", s.efi},
+                  {"sionmax", g.ion[0]},
+                  {"ionengy0", g.ion[1]},
+                  {"ionengy1", g.ion[2]},
+                  {"ionengy2", g.ion[3]}});
     else
       read_group(f, d, w3, 5,
-                 {{"Hydion", g.Hydion}, {"sionmax", g.ion[0]}, {"ionengy0", g.ion[1]},
-                  {"ionengy1", g.ion[2]}, {"ionengy2", g.ion[3]}});
+                 {{"Hydion", g.Hydion},
+                  {"sionmax", g.ion[0]},
+                  {"ionengy0", g.ion[1]},
+                  {"ionengy1", g.ion[2]},
+                  {"ionengy2", g.ion[3]}});
   }
   // Nine ion-neutral lines: target gas k outer, ion i inner.
   PairLine pair[3][3] = {};
@@ -172,7 +229,10 @@ void rgen(Sim& s, const std::string& deckName) {
                  "group " + std::to_string(26 + 3 * k + i) + " (ion " + std::to_string(i + 1) +
                      " on gas " + std::to_string(k + 1) + ")",
                  5,
-                 {{"HH", p.HH}, {"achrgx", p.achrgx}, {"bchrgx", p.bchrgx}, {"ascat", p.ascat},
+                 {{"HH", p.HH},
+                  {"achrgx", p.achrgx},
+                  {"bchrgx", p.bchrgx},
+                  {"ascat", p.ascat},
                   {"bscat", p.bscat}});
     }
 

@@ -42,7 +42,10 @@ std::string group_name(int isp, int g) {
 // A group of five: amount, two temperatures [eV], two drifts [m/s].
 void read_dist(Sim& s, const std::string& what, const char* amount, Dist& g) {
   read_group(s.InputDeck, s.deckName, what, 5,
-             {{amount, g.amount}, {"Tpar", g.Tpar}, {"Tperp", g.Tperp}, {"vpar", g.vpar},
+             {{amount, g.amount},
+              {"Tpar", g.Tpar},
+              {"Tperp", g.Tperp},
+              {"vpar", g.vpar},
               {"vperp", g.vperp}});
 }
 
@@ -60,8 +63,11 @@ Dist second_source_line(Sim& s, int isp, float share0) {
     }
     if (n == 4 || n == 5) {
       const std::string where = "START: input deck " + s.deckName + ", " + group_name(isp, 6);
-      for (auto [v, name] : {std::pair{d.amount, "share"}, {d.Tpar, "Tpar"},
-                             {d.Tperp, "Tperp"}, {d.vpar, "vpar"}, {d.vperp, "vperp"}})
+      for (auto [v, name] : {std::pair{d.amount, "share"},
+                             {d.Tpar, "Tpar"},
+                             {d.Tperp, "Tperp"},
+                             {d.vpar, "vpar"},
+                             {d.vperp, "vperp"}})
         finite(v, where, name);
       return d;
     }
@@ -81,22 +87,35 @@ void read_channel(Sim& s, int isp, int k, bool first) {
   if (first) {
     int n = 0;
     read_group(f, s.deckName, group_name(isp, 8) + ch, 7,
-               {{"Nsec", n}, {"secsp", *secsp}, {"sectype", *sectype}, {"seec", seec[0]},
-                {"seec", seec[1]}, {"Ew", Ew[0]}, {"Ew", Ew[1]}});
+               {{"Nsec", n},
+                {"secsp", *secsp},
+                {"sectype", *sectype},
+                {"seec", seec[0]},
+                {"seec", seec[1]},
+                {"Ew", Ew[0]},
+                {"Ew", Ew[1]}});
     if (n > 3) throw Fatal("Too many types of secondaries (Nsec)\n");
     if (n < 0) throw Fatal("Negative number of types of secondaries (Nsec)\n");
     s.Nsec[isp] = n;
   } else {
     read_group(f, s.deckName, group_name(isp, 8) + ch, 6,
-               {{"secsp", *secsp}, {"sectype", *sectype}, {"seec", seec[0]}, {"seec", seec[1]},
-                {"Ew", Ew[0]}, {"Ew", Ew[1]}});
+               {{"secsp", *secsp},
+                {"sectype", *sectype},
+                {"seec", seec[0]},
+                {"seec", seec[1]},
+                {"Ew", Ew[0]},
+                {"Ew", Ew[1]}});
   }
   float* E0 = s.E0[isp][k].data();
   float* Tseec = s.Tseec[isp][k].data();
   int* injtype = s.injtype[isp][k].data();
   read_group(f, s.deckName, group_name(isp, 9) + ch, 6,
-             {{"E0", E0[0]}, {"E0", E0[1]}, {"injtype", injtype[0]}, {"injtype", injtype[1]},
-              {"Tseec", Tseec[0]}, {"Tseec", Tseec[1]}});
+             {{"E0", E0[0]},
+              {"E0", E0[1]},
+              {"injtype", injtype[0]},
+              {"injtype", injtype[1]},
+              {"Tseec", Tseec[0]},
+              {"Tseec", Tseec[1]}});
 }
 
 // Channel checks, 0-based species numbers and emission speeds [m/s] of species isp.
@@ -112,8 +131,7 @@ void convert_channels(Sim& s, int isp) {
 }
 
 // Energy and velocity bins of the distribution functions, full-diagnostics runs only.
-void bins(Sim& s, int isp, int ebins, float Emin, float Emax, int vbins, float vxmin,
-          float vxmax) {
+void bins(Sim& s, int isp, int ebins, float Emin, float Emax, int vbins, float vxmin, float vxmax) {
   if (ebins < 2) ebins = 2;
   if (vbins < 2) vbins = 2;
   if (Emin >= Emax) throw Fatal("Emin >= Emax!\n");
@@ -134,11 +152,20 @@ void copy_to(std::vector<T>& v, int from, int to) {
 
 // Everything the block set for isp, copied into the twin vsp.
 void copy_block(Sim& s, int isp, int vsp, std::vector<float> fj0[2]) {
-  for (fvec* v : {&s.q, &s.m, &s.gridref_l0, &s.gridref_lsramp, &s.gridref_r0,
-                  &s.gridref_rsramp, &s.vpart, &s.vperpt, &s.vpar0, &s.vperp0, &s.Fscale,
-                  &s.Src_con, &s.vspart, &s.vsperpt, &s.vspar0, &s.vsperp0, &s.Src_con1,
-                  &s.vspart1, &s.vsperpt1, &s.vspar01, &s.vsperp01, &s.emin, &s.de, &s.dtheta,
-                  &s.vx_min, &s.de_fvx, &fj0[0], &fj0[1]})
+  for (fvec* v : {&s.q,          &s.m,
+                  &s.gridref_l0, &s.gridref_lsramp,
+                  &s.gridref_r0, &s.gridref_rsramp,
+                  &s.vpart,      &s.vperpt,
+                  &s.vpar0,      &s.vperp0,
+                  &s.Fscale,     &s.Src_con,
+                  &s.vspart,     &s.vsperpt,
+                  &s.vspar0,     &s.vsperp0,
+                  &s.Src_con1,   &s.vspart1,
+                  &s.vsperpt1,   &s.vspar01,
+                  &s.vsperp01,   &s.emin,
+                  &s.de,         &s.dtheta,
+                  &s.vx_min,     &s.de_fvx,
+                  &fj0[0],       &fj0[1]})
     copy_to(*v, isp, vsp);
   for (ivec* v : {&s.nstep, &s.wt, &s.ht_sp, &s.i_t, &s.Nsec, &s.nbin, &s.nbin_fvx})
     copy_to(*v, isp, vsp);
@@ -157,7 +184,10 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
   const std::string& d = s.deckName;
 
   read_group(f, d, group_name(isp, 1), 5,
-             {{"q", s.q[isp]}, {"m", s.m[isp]}, {"nstep", s.nstep[isp]}, {"wt", s.wt[isp]},
+             {{"q", s.q[isp]},
+              {"m", s.m[isp]},
+              {"nstep", s.nstep[isp]},
+              {"wt", s.wt[isp]},
               {"ht_sp", s.ht_sp[isp]}});
   if (s.nstep[isp] < 1)
     throw Fatal("START: nstep of species " + std::to_string(isp) + " must be at least 1");
@@ -168,16 +198,26 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
   read_dist(s, group_name(isp, 2), "density", load);
   read_dist(s, group_name(isp, 3), "flux", left);
   read_group(f, d, group_name(isp, 4), 6,
-             {{"flux", right.amount}, {"Tpar", right.Tpar}, {"Tperp", right.Tperp},
-              {"vpar", right.vpar}, {"vperp", right.vperp}, {"i_t", s.i_t[isp]}});
+             {{"flux", right.amount},
+              {"Tpar", right.Tpar},
+              {"Tperp", right.Tperp},
+              {"vpar", right.vpar},
+              {"vperp", right.vperp},
+              {"i_t", s.i_t[isp]}});
   read_dist(s, group_name(isp, 5), "share", src0);
   Dist src1 = second_source_line(s, isp, src0.amount);
   int ebins = 0, vbins = 0;
   float Emin = 0, Emax = 0, vxmin = 0, vxmax = 0;
   read_group(f, d, group_name(isp, 7), 10,
-             {{"ebins", ebins}, {"Emin", Emin}, {"Emax", Emax}, {"vbins", vbins},
-              {"vxmin", vxmin}, {"vxmax", vxmax}, {"gridref_l0", s.gridref_l0[isp]},
-              {"gridref_lsramp", s.gridref_lsramp[isp]}, {"gridref_r0", s.gridref_r0[isp]},
+             {{"ebins", ebins},
+              {"Emin", Emin},
+              {"Emax", Emax},
+              {"vbins", vbins},
+              {"vxmin", vxmin},
+              {"vxmax", vxmax},
+              {"gridref_l0", s.gridref_l0[isp]},
+              {"gridref_lsramp", s.gridref_lsramp[isp]},
+              {"gridref_r0", s.gridref_r0[isp]},
               {"gridref_rsramp", s.gridref_rsramp[isp]}});
   read_channel(s, isp, 0, true);
   for (int k = 1; k < s.Nsec[isp]; k++) read_channel(s, isp, k, false);

@@ -116,10 +116,10 @@ void write_text(const Sim& s, std::FILE* f) {
 class DumpReader {
  public:
   virtual ~DumpReader() = default;
-  virtual double time() = 0;   // t [s]
+  virtual double time() = 0;    // t [s]
   virtual double charge() = 0;  // wall or circuit charge
-  virtual int count() = 0;     // nsp, np or the node count
-  virtual float value() = 0;   // jwall or a potential
+  virtual int count() = 0;      // nsp, np or the node count
+  virtual float value() = 0;    // jwall or a potential
   virtual void particle(double& x, float& vx, float& vy, float& vz) = 0;  // run units
   virtual bool at_end() = 0;  // nothing follows the last value
 };

@@ -97,9 +97,8 @@ void diagnostic_arrays(Sim& s) {
   }
   if (full) {
     zeros(n, s.ng, {&s.Vx, &s.Vpar, &s.Vy, &s.Vz, &s.Tx, &s.Qh, &s.Qtot, &s.T_dif});
-    zeros(n, {&s.Qscale, &s.Qwscale, &s.emin, &s.de, &s.dtheta, &s.Eflhs, &s.Eflhs_temp,
-              &s.Efrhs, &s.Efrhs_temp, &s.Tlhs, &s.Tlhs_temp, &s.Trhs, &s.Trhs_temp, &s.de_fvx,
-              &s.vx_min});
+    zeros(n, {&s.Qscale, &s.Qwscale, &s.emin, &s.de, &s.dtheta, &s.Eflhs, &s.Eflhs_temp, &s.Efrhs,
+              &s.Efrhs_temp, &s.Tlhs, &s.Tlhs_temp, &s.Trhs, &s.Trhs_temp, &s.de_fvx, &s.vx_min});
     zeros(n, {&s.nbin, &s.nbin_fvx});
     if (s.ecollisional != 0) zeros(s.Nnum, s.ng, {&s.ionrate, &s.extrate});
     if (s.icollns != 0) zeros(s.Nnum, s.ng, {&s.chrgxrate});
@@ -118,12 +117,12 @@ void diagnostic_arrays(Sim& s) {
     zeros(n, H, {&s.kes_hist, &s.jwall_hist, &s.Tx_hist, &s.T_dif_hist, &s.Vxt});
   }
   if (s.nfft != 0) {
-    zeros(n, s.ng, {&s.srho_ave, &s.srho_ave_show, &s.Vx_ave, &s.Vx_ave_show, &s.Vpar_ave,
-                    &s.Vpar_ave_show, &s.Tx_ave, &s.Tx_ave_show, &s.Qh_ave, &s.Qh_ave_show,
-                    &s.Qtot_ave, &s.Qtot_ave_show, &s.T_dif_ave, &s.T_dif_ave_show});
+    zeros(n, s.ng,
+          {&s.srho_ave, &s.srho_ave_show, &s.Vx_ave, &s.Vx_ave_show, &s.Vpar_ave, &s.Vpar_ave_show,
+           &s.Tx_ave, &s.Tx_ave_show, &s.Qh_ave, &s.Qh_ave_show, &s.Qtot_ave, &s.Qtot_ave_show,
+           &s.T_dif_ave, &s.T_dif_ave_show});
     zeros(s.ng, {&s.phi_ave, &s.phi_ave_show, &s.e_ave, &s.e_ave_show});
-    zeros(s.nfft, {&s.f_array, &s.cur_hist, &s.Local_t_array, &s.cur_fft, &s.phi_fft,
-                   &s.mphi_fft});
+    zeros(s.nfft, {&s.f_array, &s.cur_hist, &s.Local_t_array, &s.cur_fft, &s.phi_fft, &s.mphi_fft});
     for (int k = 0; k < s.nfft; k++) s.f_array[k] = k * s.df;
     zeros(2, s.nfft, {&s.phi_hist});
   }
@@ -159,7 +158,8 @@ void particle_arrays(Sim& s) {
 void check_storage(const Sim& s, double bytes) {
   double limit = s.limits.storage;
   if (!(limit > 0))
-    limit = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    limit =
+        static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
   if (bytes <= limit) return;
   const double GiB = 1024.0 * 1024.0 * 1024.0;
   char msg[256];

@@ -17,7 +17,8 @@ void incirq(Sim& s) {
     s.nstrt = 0;
     s.b0 = -1.0f;
     s.cappa = 1;
-    double drive = std::fabs(static_cast<double>(s.dcbias)) + std::fabs(s.ramp) + std::fabs(s.acbias);
+    double drive =
+        std::fabs(static_cast<double>(s.dcbias)) + std::fabs(s.ramp) + std::fabs(s.acbias);
     if (drive > 0) std::printf("START: Active external source is ignored since C < 1E-30\n\n");
   } else if (s.src == 'I' || s.src == 'i') {
     s.bcptr = bc2;
@@ -35,8 +36,8 @@ void incirq(Sim& s) {
     s.bcptr = bc4;
     s.circuitptr = circuit4;
     s.nstrt = 0;
-    double g = 2.25 * s.extl / (static_cast<double>(s.dt) * s.dt) + 1.5 * s.extr / s.dt +
-               1.0 / s.extc;
+    double g =
+        2.25 * s.extl / (static_cast<double>(s.dt) * s.dt) + 1.5 * s.extr / s.dt + 1.0 / s.extc;
     s.b0 = -(s.dx / (static_cast<float>(g) * s.area * s.epsilon) + 1);
     s.cappa = 0;
   }

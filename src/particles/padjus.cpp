@@ -142,11 +142,11 @@ struct Windows {
   std::vector<float*> fe, fv;       // energy and velocity histograms of each window
   const float *vx = nullptr, *vy = nullptr, *vz = nullptr;
   float emin = 0, de = 0, nbin = 0, vx_min = 0, de_fvx = 0, nbin_fvx = 0;
-  bool magnetised = false;          // binned by the velocity along the field
+  bool magnetised = false;  // binned by the velocity along the field
   float cs = 0, sn = 0;
-  int idx[CAP], which[CAP];         // particles noted during a scan and their windows
-  std::vector<int> by_cell;         // [nc + 1] the window of every position in the cell, the
-                                    // window count for none, -1 where it depends on the position
+  int idx[CAP], which[CAP];  // particles noted during a scan and their windows
+  std::vector<int> by_cell;  // [nc + 1] the window of every position in the cell, the
+                             // window count for none, -1 where it depends on the position
 
   Windows(Sim& s, int isp) {
     if (!(s.slow && s.NDP > 0)) return;
@@ -301,8 +301,8 @@ void runaway_check(const Sim& s, int isp, double x) {
 
 void sweep(Sim& s, int isp) {
   const double xnc = s.xnc;
-  const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0, s.bmag > 0,
-                     s.nc2, s.nc3};
+  const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0,
+                     s.bmag > 0,          s.nc2,           s.nc3};
   const bool quiet = !b.windows && !b.gyrating && !b.heats;  // nothing to do between the walls
   // with windows alone, the particles are noted during the scan and counted afterwards
   const bool binning = b.windows && !b.gyrating && !b.heats;

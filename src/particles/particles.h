@@ -7,14 +7,14 @@ namespace tesmo {
 
 struct Sim;
 
-void alsp(Sim& s);     // allocate storage; doubles nsp for the reflected twins
+void alsp(Sim& s);  // allocate storage; doubles nsp for the reflected twins
 // Refuses a run whose arrays would take more than the machine's memory (or Sim::limits).
 void check_storage(const Sim& s, double bytes);
 void dfa(Sim& s);      // distribution-function storage of full-diagnostics runs
 void memfree(Sim& s);  // release what only the load needed
 void incirq(Sim& s);   // choose the wall and circuit model
 void load(Sim& s, const std::vector<int>& initnp);  // quiet-start initial load
-void adjust(Sim& s);   // walls, injection, sources and surface processes of one step
+void adjust(Sim& s);  // walls, injection, sources and surface processes of one step
 
 // Packed particle arrays: the slot of a new particle of species isp (its count grows by one;
 // a full species stops the run), and the removal that refills slot trg from the end.

@@ -1,13 +1,14 @@
 // Velocity samplers: the component along the distinguished direction comes from an
 // inverse-cumulative table, the two others from a two-dimensional Gaussian drawn by magnitude
 // and angle. Velocities are in cells per step; thermal speeds are standard deviations.
+#include "random/distfunc.h"
+
 #include <sys/mman.h>
 
 #include <cmath>
 #include <cstdint>
 
 #include "driver/ardun.h"
-#include "random/distfunc.h"
 
 namespace tesmo {
 

@@ -27,14 +27,23 @@ struct Source {
 };
 
 Source first_source(const Sim& s) {
-  return {s.sourcD, s.L_s, s.nc2, s.nc3, s.nc05, s.tas, s.tasr,
-          s.vspart, s.vsperpt, s.vspar0, s.vsperp0};
+  return {s.sourcD, s.L_s,    s.nc2,     s.nc3,    s.nc05,   s.tas,
+          s.tasr,   s.vspart, s.vsperpt, s.vspar0, s.vsperp0};
 }
 
 Source second_source(const Sim& s) {
   // the second source has no potential-weighted kind: 4 is a half-sine profile there
-  return {s.sourcD1 == 4 ? 2 : s.sourcD1, s.L_s1, s.nc21, s.nc31, s.nc051, s.tas1, s.tasr1,
-          s.vspart1, s.vsperpt1, s.vspar01, s.vsperp01};
+  return {s.sourcD1 == 4 ? 2 : s.sourcD1,
+          s.L_s1,
+          s.nc21,
+          s.nc31,
+          s.nc051,
+          s.tas1,
+          s.tasr1,
+          s.vspart1,
+          s.vsperpt1,
+          s.vspar01,
+          s.vsperp01};
 }
 
 // Position of a fine sampling table for a uniform variate.
@@ -98,8 +107,7 @@ double position(Sim& s, const Source& src, double S) {
 int owed(float& Stemp, float rate) {
   Stemp += rate;
   // held within the int range: a negative share owes nothing, however large
-  const int n = Stemp < 2e9f ? (Stemp > -2e9f ? static_cast<int>(Stemp) : -2000000000)
-                             : 2000000000;
+  const int n = Stemp < 2e9f ? (Stemp > -2e9f ? static_cast<int>(Stemp) : -2000000000) : 2000000000;
   if (n != 0) Stemp -= n;
   return n;
 }
@@ -166,8 +174,8 @@ float t_src(Sim& s, int iisp) {
   if (j == 0)  // from 1 at step 0 to the first row's factor
     t.factor = (step * hf[0] + diff(ts[0], step)) / static_cast<float>(ts[0]);
   else if (j < n)
-    t.factor = (diff(step, ts[j - 1]) * hf[j] + hf[j - 1] * diff(ts[j], step)) /
-               diff(ts[j], ts[j - 1]);
+    t.factor =
+        (diff(step, ts[j - 1]) * hf[j] + hf[j - 1] * diff(ts[j], step)) / diff(ts[j], ts[j - 1]);
   else
     t.factor = hf[n - 1];
   return t.factor;

@@ -5,8 +5,8 @@ namespace tesmo {
 
 struct Sim;
 
-void psrc(Sim& s);   // the first volume source: new particles of every primary species
-void psrc1(Sim& s);  // the second volume source
+void psrc(Sim& s);              // the first volume source: new particles of every primary species
+void psrc1(Sim& s);             // the second volume source
 float t_src(Sim& s, int iisp);  // rate factor of the second source at this step
 // Fresh velocity for particle j from the first (second) source's distribution, with the sign
 // of k along the field.

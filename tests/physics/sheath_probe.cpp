@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
   if (rows.size() < 3) fail(std::string(argv[1]) + " holds fewer than three history samples");
   const size_t width = rows[0].size();
   if (width < 3 + 2 * 7 || (width - 3) % 7 != 0)
-    fail(std::string(argv[1]) + " is not the history table of a run with the wall energy-flux "
-                                "diagnostics and the field (Ef_flag = 1, field = 1, no gas)");
+    fail(std::string(argv[1]) +
+         " is not the history table of a run with the wall energy-flux "
+         "diagnostics and the field (Ef_flag = 1, field = 1, no gas)");
   const size_t nsp = (width - 3) / 7;
   for (const auto& r : rows)
     if (r.size() != width) fail(std::string(argv[1]) + " has rows of different lengths");

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "../deck_text.h"
 #include "driver/ardun.h"
 #include "driver/driver.h"
 #include "input/input.h"
 #include "particles/particles.h"
-#include "../deck_text.h"
 
 namespace tesmo::testing {
 

@@ -34,7 +34,7 @@ TEST_F(DeckTest, AbsorbingWallsRefillFromTheEnd) {
   place(s, 0, 5.0, 0.1f);
   place(s, 0, -0.5, -0.2f);  // absorbed at the left wall: the last particle takes its slot
   place(s, 0, 3.0, 0.3f);
-  place(s, 0, 10.5, 0.4f);   // the last one, examined at slot 1 and absorbed at the right wall
+  place(s, 0, 10.5, 0.4f);  // the last one, examined at slot 1 and absorbed at the right wall
   push_all(s);
   adjust(s);
   ASSERT_EQ(s.np[0], 2);
@@ -232,7 +232,7 @@ TEST_F(DeckTest, GyrationOutsideTheRightWall) {
     EXPECT_EQ(s.c_omt[0][0], push);
   }
   EXPECT_EQ(s.F_tempRHS[0], 2.0f);  // counted once only
-  adjust(s);  // push count_max + 1 outside: the particle is gone
+  adjust(s);                        // push count_max + 1 outside: the particle is gone
   ASSERT_EQ(s.np[0], 1);
   EXPECT_EQ(s.x[0][0], 5.0);
   EXPECT_EQ(s.c_omt[0][0], 0);
@@ -275,12 +275,12 @@ TEST_F(DeckTest, FullDiagnosticsBinTheWallHits) {
   clear(s);
   const float de = s.de[0];
   struct Hit {
-    float f;          // energy in bins
-    int b0, b1;       // bins that receive the weights
-    float w0, w1;     // their weights
+    float f;       // energy in bins
+    int b0, b1;    // bins that receive the weights
+    float w0, w1;  // their weights
   };
-  for (Hit h : {Hit{2.25f, 2, 3, 0.75f, 0.25f}, Hit{0.5f, 0, 1, 1.0f, 0.5f},
-                Hit{8.5f, 8, 9, 0.5f, 1.0f}}) {
+  for (Hit h :
+       {Hit{2.25f, 2, 3, 0.75f, 0.25f}, Hit{0.5f, 0, 1, 1.0f, 0.5f}, Hit{8.5f, 8, 9, 0.5f, 1.0f}}) {
     SCOPED_TRACE(h.f);
     for (fvec* f : {&s.fe[0], &s.feR[0]}) std::fill(f->begin(), f->end(), 0.0f);
     walld(s, 0, h.f * de, 1.0f, 0);
@@ -320,7 +320,8 @@ TEST_F(DeckTest, FullDiagnosticsBinTheWallHits) {
 
 TEST_F(DeckTest, InsertionIntoAFullSpeciesIsRefused) {
   std::string e = species_block({{2, "0 1 1 0 0"}});
-  Sim& s = startup(make_deck({{2, "0.0 0.0 16 0 3 0.0 1"}}, e + species_block({{2, "0 1 1 0 0"}}, true)));
+  Sim& s = startup(
+      make_deck({{2, "0.0 0.0 16 0 3 0.0 1"}}, e + species_block({{2, "0 1 1 0 0"}}, true)));
   clear(s);
   for (int i = 0; i < 3; i++) place(s, 2, 1.0 + i, 0.0f);  // the twin is full
   place(s, 0, -0.5, -0.5f);

@@ -109,10 +109,10 @@ TEST_F(CollisionTest, ElectronTablesReadTheRightGridEntry) {
     float E;
     double expect;  // the grid energy of the entry read, times the slope
   } cases[] = {
-      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 9.99f, 9.99e-20},   // fine entry 999
-      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 10.0f, 10e-20},     // coarse entry 10
-      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 5000.0f, 3999e-20}, // the last entry
-      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 10.6f, 11e-20},     // rounded
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 9.99f, 9.99e-20},    // fine entry 999
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 10.0f, 10e-20},      // coarse entry 10
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 5000.0f, 3999e-20},  // the last entry
+      {[](Sim& t, float E) { return sigma1(t, 0, E); }, 10.6f, 11e-20},      // rounded
       {[](Sim& t, float E) { return sigma2(t, 0, E, 0); }, 19.99f, 2 * 19.98e-20},
       {[](Sim& t, float E) { return sigma2(t, 0, E, 0); }, 20.0f, 2 * 20e-20},
       {[](Sim& t, float E) { return sigma3(t, 0, E); }, 19.99f, 3 * 19.9e-20},  // fine 199
@@ -125,10 +125,10 @@ TEST_F(CollisionTest, IonTablesFitsFormulasAndContinuation) {
   write("HHel.txt", linear_file(1e-20));
   write("HHcx.txt", linear_file(2e-20));
   Sim& s = gas(gas_deck({{26, "1 0 0 0 0"}}));
-  EXPECT_NEAR(sigma4(s, 0, 0, 0.05f), 0.05e-20, 1e-27);    // fine entry 500
-  EXPECT_NEAR(sigma4(s, 0, 0, 0.1f), 0.1e-20, 1e-27);      // middle entry 1
+  EXPECT_NEAR(sigma4(s, 0, 0, 0.05f), 0.05e-20, 1e-27);              // fine entry 500
+  EXPECT_NEAR(sigma4(s, 0, 0, 0.1f), 0.1e-20, 1e-27);                // middle entry 1
   EXPECT_NEAR(sigma4(s, 0, 0, 3999.9f), 3999e-20, 3999e-20 * 2e-6);  // coarse entry 3999, truncated
-  EXPECT_EQ(sigma4(s, 0, 0, 4000.0f), 0.0f);               // the ion tables end at 4000 eV
+  EXPECT_EQ(sigma4(s, 0, 0, 4000.0f), 0.0f);  // the ion tables end at 4000 eV
   EXPECT_NEAR(sigma5(s, 0, 0, 25.7f), 2 * 25e-20, 1e-25);
 
   // a fitted pair a + b/sqrt(E) at E = 0
@@ -173,8 +173,8 @@ TEST_F(CollisionTest, ScalingByDshortAppliesOnce) {
                                   {27, "0 1e-19 0 5e-20 0"},
                                   {29, "0 2e-19 0 6e-20 0"},
                                   {30, "2 0 0 0 0"}};
-  Sim& s = gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) +
-                                         empty_species(true)));
+  Sim& s =
+      gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) + empty_species(true)));
   for (int twice = 0; twice < 2; twice++) {
     EXPECT_FLOAT_EQ(sigma1(s, 0, 50.0f), 2e-20f);
     EXPECT_FLOAT_EQ(sigma4(s, 0, 0, 50.0f), 2e-19f);
@@ -205,7 +205,7 @@ TEST_F(CollisionTest, BadSelectorsAndFilesStop) {
     const char* says;
   } files[] = {
       {"3\n0 1e-20\n1 2e-20\n", "must hold its last row index"},  // short
-      {"1\n0 1e-20\n1 abc\n", "must hold its last row index"},     // text for a number
+      {"1\n0 1e-20\n1 abc\n", "must hold its last row index"},    // text for a number
       {"-1\n", "must hold its last row index"},
       {"", "must hold its last row index"},
       {"1\n5 1e-20\n5 2e-20\n", "row 2: the energies must increase"},
@@ -320,8 +320,8 @@ TEST_F(CollisionTest, IonizationEnergySharing) {
 // Each channel of a ten-level gas is taken with a probability proportional to its cross
 // section: channel c has (c + 1) units, and the energy lost names the channel.
 TEST_F(CollisionTest, ExcitationChannelsInProportionToTheirCrossSections) {
-  const char* names[11] = {"eO2_v1_PIC.txt",     "eO2_dis_PD_PIC.txt", "eO2_v2_PIC.txt",
-                           "eO2_dis_PP_PIC.txt", "eO2_dis_DD_PIC.txt", "eO2_csigm_PIC.txt",
+  const char* names[11] = {"eO2_v1_PIC.txt",     "eO2_dis_PD_PIC.txt",   "eO2_v2_PIC.txt",
+                           "eO2_dis_PP_PIC.txt", "eO2_dis_DD_PIC.txt",   "eO2_csigm_PIC.txt",
                            "eO2_sing_PIC.txt",   "eO2_dis_3p3P_PIC.txt", "eO2_bsigm_PIC.txt",
                            "eO2_rot_PIC.txt",    "eO2_dis_3p5P_PIC.txt"};
   for (int c = 0; c < 11; c++) write(names[c], constant_file((c + 1) * 1e-21));
@@ -368,7 +368,7 @@ TEST_F(CollisionTest, MultiStepIonizationTable) {
   s.efs = Sim::EffIonTable{};
   write("efi_rc.txt", t);
   // densities in node counts: 1e16 m^-3 is 1e3 particles on a node here
-  EXPECT_EQ(efsigma(s, 3.0f, 1e3f), 0.0f);   // at the first column
+  EXPECT_EQ(efsigma(s, 3.0f, 1e3f), 0.0f);  // at the first column
   ASSERT_EQ(s.efs.rows, 7);
   ASSERT_EQ(s.efs.cols, 1);
   EXPECT_FLOAT_EQ(s.efs.dens[1], 1e5f);
@@ -385,7 +385,9 @@ TEST_F(CollisionTest, MultiStepIonizationTable) {
 
   // with dshort1 the coefficients are scaled by dshort; dshort 0 means no scaling, not zero
   for (const char* g2 : {"0.0 0.0 16 0 60000 2.0 0", "0.0 0.0 16 0 60000 0.0 0"}) {
-    Sim& d = gas(gas_deck({{2, g2}, {13, "1 1 2 0 0 1"}, {18, "0 1e-20 10.0 10.001 5000.0"},
+    Sim& d = gas(gas_deck({{2, g2},
+                           {13, "1 1 2 0 0 1"},
+                           {18, "0 1e-20 10.0 10.001 5000.0"},
                            {19, "0 1 0.0 15.0 30.0 100.0"}}));
     efsigma(d, 3.0f, 1e3f);
     EXPECT_FLOAT_EQ(d.efs.seff[1][7], d.dshort > 0 ? 32e-15f : 16e-15f) << g2;
@@ -470,8 +472,7 @@ TEST_F(CollisionTest, IonizationRateOfAMaxwellian) {
     s.np[0] = np;
     s.np[1] = 0;
   }
-  const double k =
-      maxwell_rate([](double E) { return segment_law(E, 15, 30, 100, 1e-20); }, T);
+  const double k = maxwell_rate([](double E) { return segment_law(E, 15, 30, 100, 1e-20); }, T);
   const double expect = 2.5e21 * k * 1e-11 * np * steps;
   EXPECT_NEAR(ions, expect, 0.05 * expect) << "rate coefficient " << k;
 }
@@ -600,8 +601,8 @@ TEST_F(CollisionTest, ChargeExchangeWithAnotherGasMovesTheIon) {
                                   {21, "0 0.0 10.0 20.0 100.0"},
                                   {22, "0 0.0 15.0 30.0 100.0"},
                                   {29, "0 0 2.5e-17 0 0"}};
-  Sim& s = gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) +
-                                         empty_species(true)));
+  Sim& s =
+      gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) + empty_species(true)));
   const int np = 5000;
   for (int i = 0; i < np; i++) place(s, 1, 0.01 * i + 0.005, 0.001f);
   for (int t = 0; t < 50; t++) mcc(s);
@@ -619,8 +620,8 @@ TEST_F(CollisionTest, ChargeExchangeWithAnotherGasMovesTheIon) {
 
   // two gases whose ions are one species: the ion stays, with the other gas's velocity
   g[13] = "2 1 2 2 0 0";
-  Sim& one = gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) +
-                                           empty_species(true)));
+  Sim& one =
+      gas(make_deck(one_gas(g), empty_species(false) + empty_species(true) + empty_species(true)));
   for (int i = 0; i < np; i++) place(one, 1, 0.01 * i + 0.005, 0.001f);
   for (int t = 0; t < 50; t++) mcc(one);
   EXPECT_EQ(one.np[1], np);
@@ -768,9 +769,9 @@ TEST_F(CollisionTest, EveryTableCellStaysWithinTheNullCollisionMaximum) {
   cells(e_edges, 0.1, 0, 20);
   cells(e_edges, 1, 9, 3998, 0.5);
   e_edges.push_back(4000);
-  const std::map<int, std::string> formula = {
-      {17, "0 1e-19 0.0 1.0 100.0"}, {18, "0 1e-20 10.0 20.0 100.0"},
-      {19, "0 0 1e-20 15.0 30.0 100.0"}};
+  const std::map<int, std::string> formula = {{17, "0 1e-19 0.0 1.0 100.0"},
+                                              {18, "0 1e-20 10.0 20.0 100.0"},
+                                              {19, "0 0 1e-20 15.0 30.0 100.0"}};
   for (const std::string sel : {"0", "1", "4"}) {  // the formula, hydrogen, oxygen
     Sim& s = gas(gas_deck(sel == "0" ? formula
                                      : std::map<int, std::string>{{17, sel + " 0 0 0 0"},

@@ -17,8 +17,8 @@ namespace tesmo::testing {
 
 namespace {
 
-constexpr double QE = 1.6022e-19;      // [C]
-constexpr double ME = 9.109e-31;       // [kg], as in the test species block
+constexpr double QE = 1.6022e-19;  // [C]
+constexpr double ME = 9.109e-31;   // [kg], as in the test species block
 constexpr double EPS0 = 8.854187817e-12;
 
 struct Vel {
@@ -63,8 +63,8 @@ class CoulombTest : public DeckTest {
   // Electrons and protons (a third electron species on request) on 10 cells, colliding
   // species 0 .. ccc-1, empty at the start.
   Sim& coulomb(int ccc, int nsp = 2) {
-    std::string tail = species_block({{2, "0 1.0 1.0 0.0 0.0"}}) +
-                       species_block({{2, "0 1.0 1.0 0.0 0.0"}}, true);
+    std::string tail =
+        species_block({{2, "0 1.0 1.0 0.0 0.0"}}) + species_block({{2, "0 1.0 1.0 0.0 0.0"}}, true);
     if (nsp == 3) tail += species_block({{2, "0 1.0 1.0 0.0 0.0"}});
     char g1[96], g12[64];
     std::snprintf(g1, sizeof g1, "%d 10 1e10 1e-10 0.01 1e-4 1.0 0.0 0.0", nsp);
@@ -89,10 +89,24 @@ TEST_F(CoulombTest, PairCollisionConservesAndTurnsByTheDrawnAngle) {
     bool capped;
   } cases[] = {
       {"like particles", {0.3f, -0.1f, 0.2f}, {-0.1f, 0.2f, 0.05f}, 0.5f, 0.5f, 1e-3f, 1, 1, false},
-      {"relative velocity along z", {0.1f, 0.2f, 0.5f}, {0.1f, 0.2f, -0.1f}, 0.5f, 0.5f, 1e-3f,
-       1, 1, false},
-      {"proton on electron", {0.01f, 0.0f, -0.02f}, {0.4f, -0.3f, 0.1f}, s.m_0, s.m_1, 1e-3f, mp,
-       me, false},
+      {"relative velocity along z",
+       {0.1f, 0.2f, 0.5f},
+       {0.1f, 0.2f, -0.1f},
+       0.5f,
+       0.5f,
+       1e-3f,
+       1,
+       1,
+       false},
+      {"proton on electron",
+       {0.01f, 0.0f, -0.02f},
+       {0.4f, -0.3f, 0.1f},
+       s.m_0,
+       s.m_1,
+       1e-3f,
+       mp,
+       me,
+       false},
       {"strong: the cap", {0.3f, -0.1f, 0.2f}, {-0.1f, 0.2f, 0.05f}, 0.5f, 0.5f, 1e3f, 1, 1, true},
   };
   for (const Case& c : cases) {
@@ -132,8 +146,8 @@ TEST_F(CoulombTest, PairCollisionWithoutEffect) {
   EXPECT_TRUE(a.x == 0.2f && a.y == -0.3f && a.z == 0.1f && b.x == 0.2f && b.y == -0.3f &&
               b.z == 0.1f);
 
-  frand(s);             // the generator's array is filled: the next draws read mt[1], mt[2]
-  s.rng.mt[2] = 0;      // tempering maps 0 to 0, so the second draw, R, is exactly 0
+  frand(s);         // the generator's array is filled: the next draws read mt[1], mt[2]
+  s.rng.mt[2] = 0;  // tempering maps 0 to 0, so the second draw, R, is exactly 0
   Vel c{0.3f, 0.1f, 0.0f}, d{-0.2f, 0.0f, 0.1f};
   ccvel(s, &c.x, &c.y, &c.z, &d.x, &d.y, &d.z, 0.5f, 0.5f, 0.0f);
   EXPECT_TRUE(c.x == 0.3f && c.y == 0.1f && c.z == 0.0f && d.x == -0.2f && d.y == 0.0f &&
@@ -226,7 +240,6 @@ TEST_F(CoulombTest, CellListsGrowBeyondAThousand) {
   EXPECT_EQ(moved, n);
 }
 
-
 // ---- relaxation of whole runs against the NRL Plasma Formulary ----
 // Uniform, field-free, periodic systems over 5 mm at 1e20 m^-3, run through the main cycle; the
 // twin species that the periodic walls add move along without colliding. Each test compares
@@ -242,8 +255,8 @@ constexpr double E2 = QE * QE / (4 * M_PI * EPS0);
 // isotropization"): dTperp/dt = -nu (Tperp - Tpar), dTpar/dt = 2 nu (Tperp - Tpar).
 double isotropization_rate(double Tpar, double Tperp, double n, double lambda, double m) {
   const double A = Tperp / Tpar - 1;
-  const double pre = 2 * std::sqrt(M_PI) * E2 * E2 * n * lambda /
-                     (std::sqrt(m) * std::pow(Tpar * QE, 1.5));
+  const double pre =
+      2 * std::sqrt(M_PI) * E2 * E2 * n * lambda / (std::sqrt(m) * std::pow(Tpar * QE, 1.5));
   double bracket = 4.0 / 15;  // the limit A -> 0
   if (A > 1e-6) bracket = (-3 + (A + 3) * std::atan(std::sqrt(A)) / std::sqrt(A)) / (A * A);
   if (A < -1e-6) bracket = (-3 + (A + 3) * std::atanh(std::sqrt(-A)) / std::sqrt(-A)) / (A * A);
@@ -290,8 +303,12 @@ std::string relaxation_deck(int nsp, int nc, int per_species, const char* dt,
                 1e20 * 1e-4 * 5e-3 / per_species, dt);
   std::snprintf(g2, sizeof g2, "0.0 0.0 16 0 %d 0.0 3", per_species + 100);
   std::snprintf(g12, sizeof g12, "%d 1e20 0.0 1", nsp);
-  return make_deck({{1, g1}, {2, g2}, {6, "0 0.0 0.0"}, {7, "0 0 0 0 1000000 0 0"},
-                    {8, "0 0 0 0 0.0 0.0025"}, {12, g12}},
+  return make_deck({{1, g1},
+                    {2, g2},
+                    {6, "0 0.0 0.0"},
+                    {7, "0 0 0 0 1000000 0 0"},
+                    {8, "0 0 0 0 0.0 0.0025"},
+                    {12, g12}},
                    tail);
 }
 
@@ -301,9 +318,9 @@ std::string relaxation_deck(int nsp, int nc, int per_species, const char* dt,
 // the formulary's rate, with the run's own Coulomb logarithm.
 TEST_F(CoulombTest, IsotropizationAtTheFormularyRate) {
   const int N = 20000;
-  const std::string deck = relaxation_deck(
-      1, 50, N, "1e-10",
-      species_block({{2, "1e20 10.0 20.0 0.0 0.0"}, {5, "0.0 15.0 15.0 0.0 0.0"}}));
+  const std::string deck =
+      relaxation_deck(1, 50, N, "1e-10",
+                      species_block({{2, "1e20 10.0 20.0 0.0 0.0"}, {5, "0.0 15.0 15.0 0.0 0.0"}}));
   std::string path = write("iso.inp", deck);
   char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
   prepare_run(*sim, 2, argv);
@@ -328,10 +345,10 @@ TEST_F(CoulombTest, IsotropizationAtTheFormularyRate) {
     pred.push_back(b - a);
   }
   const double ratio = rate_ratio(run, pred);
-  std::printf("isotropization: Coulomb log %.3f, initial rate 3 nu = %.4g 1/s, 1/e after %zu "
-              "steps, measured / predicted rate %.4f, kinetic energy changed by %.2g\n",
-              lambda, 3 * nu0, run.size() - 1,
-              ratio, kinetic(s, 0) / E0 - 1);
+  std::printf(
+      "isotropization: Coulomb log %.3f, initial rate 3 nu = %.4g 1/s, 1/e after %zu "
+      "steps, measured / predicted rate %.4f, kinetic energy changed by %.2g\n",
+      lambda, 3 * nu0, run.size() - 1, ratio, kinetic(s, 0) / E0 - 1);
   EXPECT_NEAR(ratio, 1.0, 0.2);
   EXPECT_NEAR(kinetic(s, 0) / E0, 1.0, 1e-6);
 }
@@ -344,9 +361,10 @@ TEST_F(CoulombTest, ElectronIonEquilibrationAtTheFormularyRate) {
   const double mi = 100 * ME;
   const std::string tail =
       species_block({{2, "1e20 20.0 20.0 0.0 0.0"}, {5, "0.0 20.0 20.0 0.0 0.0"}}) +
-      species_block(
-          {{1, "1.6022e-19 9.109e-29 1 1 0"}, {2, "1e20 5.0 5.0 0.0 0.0"}, {5, "0.0 5.0 5.0 0.0 0.0"}},
-          true);
+      species_block({{1, "1.6022e-19 9.109e-29 1 1 0"},
+                     {2, "1e20 5.0 5.0 0.0 0.0"},
+                     {5, "0.0 5.0 5.0 0.0 0.0"}},
+                    true);
   std::string path = write("eq.inp", relaxation_deck(2, 2, N, "1e-10", tail));
   char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
   prepare_run(*sim, 2, argv);
@@ -356,7 +374,8 @@ TEST_F(CoulombTest, ElectronIonEquilibrationAtTheFormularyRate) {
   const double n = s.np[0] * s.nc2p / s.wt[0] / (s.area * s.length), lambda = s.LL_01;
   auto T = [&](int isp) {
     return (temperature(s, isp, s.vx[isp]) + temperature(s, isp, s.vy[isp]) +
-            temperature(s, isp, s.vz[isp])) / 3;
+            temperature(s, isp, s.vz[isp])) /
+           3;
   };
   const double E0 = kinetic(s, 0) + kinetic(s, 1);
   double te = T(0), ti = T(1);
@@ -375,9 +394,10 @@ TEST_F(CoulombTest, ElectronIonEquilibrationAtTheFormularyRate) {
   }
   const double ratio = rate_ratio(run, pred);
   const double E1 = kinetic(s, 0) + kinetic(s, 1);
-  std::printf("equilibration: Coulomb log %.3f, initial rate 2 nu = %.4g 1/s, 1/e after %zu "
-              "steps, measured / predicted rate %.4f, kinetic energy changed by %.2g\n",
-              lambda, 2 * nu0, run.size() - 1, ratio, E1 / E0 - 1);
+  std::printf(
+      "equilibration: Coulomb log %.3f, initial rate 2 nu = %.4g 1/s, 1/e after %zu "
+      "steps, measured / predicted rate %.4f, kinetic energy changed by %.2g\n",
+      lambda, 2 * nu0, run.size() - 1, ratio, E1 / E0 - 1);
   EXPECT_NEAR(ratio, 1.0, 0.2);
   EXPECT_NEAR(E1 / E0, 1.0, 1e-6);
 }

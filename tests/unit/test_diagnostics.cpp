@@ -17,9 +17,8 @@ namespace {
 
 // Full diagnostics with the anisotropy, probes at nodes 0 and 5 of the 10-cell system.
 std::string full_deck(const std::map<int, std::string>& over = {}) {
-  std::map<int, std::string> g = {{2, "0.0 0.0 16 0 200000 0.0 0"},
-                                  {7, "1 0 0 0 20 0 0"},
-                                  {8, "0 0 0 1 0.0 0.005"}};
+  std::map<int, std::string> g = {
+      {2, "0.0 0.0 16 0 200000 0.0 0"}, {7, "1 0 0 0 20 0 0"}, {8, "0 0 0 1 0.0 0.005"}};
   for (const auto& [k, v] : over) g[k] = v;
   return make_deck(g);
 }
@@ -235,7 +234,7 @@ TEST_F(DeckTest, WallAveragesOverNfft1Steps) {
     for (int step = 1; step <= 10; step++) {
       s.tstep = step;
       s.phi[p] = static_cast<float>(step);
-      s.F_temp[0] += 2;        // two particles reach the left wall every step
+      s.F_temp[0] += 2;  // two particles reach the left wall every step
       s.Tlhs_temp[0] += 3.0f * step;
       avt1(s);
       if (nfft1 == 1) {
@@ -507,10 +506,9 @@ namespace tesmo::testing {
 // steps the probe-potential spectrum of the first 1024 samples is analysed; its peak must lie
 // within two bins (0.031 omega_pe each) of it. The histories keep the total energy.
 TEST_F(DeckTest, PlasmaOscillationAtTheBohmGrossFrequency) {
-  const std::string deck = periodic_plasma_deck(
-      2000, {{2, "1.6022e-3 0.0 1024 0 4000 0.0 3"},
-             {7, "1 0 0 0 1000000 0 0"},
-             {8, "0 0 0 1 5.8281720e-4 1.1656344e-3"}});
+  const std::string deck = periodic_plasma_deck(2000, {{2, "1.6022e-3 0.0 1024 0 4000 0.0 3"},
+                                                       {7, "1 0 0 0 1000000 0 0"},
+                                                       {8, "0 0 0 1 5.8281720e-4 1.1656344e-3"}});
   std::string path = write("langmuir.inp", deck);
   char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
   prepare_run(*sim, 2, argv);
@@ -554,10 +552,9 @@ TEST_F(DeckTest, WallFluxesOfASubCycledSpeciesArePhysical) {
   const double flux = n * std::sqrt(T * e / (2 * M_PI * m));
   for (const char* nstep : {"1", "10"}) {
     SCOPED_TRACE(nstep);
-    const std::string protons =
-        species_block({{1, std::string("1.6022e-19 1.6726e-27 ") + nstep + " 1 0"},
-                       {2, "1e16 1.0 1.0 0.0 0.0"}},
-                      true);
+    const std::string protons = species_block(
+        {{1, std::string("1.6022e-19 1.6726e-27 ") + nstep + " 1 0"}, {2, "1e16 1.0 1.0 0.0 0.0"}},
+        true);
     std::string path = write("protons.inp", make_deck({{1, "1 10 1e6 1e-10 0.01 1e-4 1 0 0"},
                                                        {2, "0.0 0.0 16 0 30000 0.0 0"},
                                                        {3, "1000 64"},
@@ -582,11 +579,11 @@ TEST_F(DeckTest, WallFluxesOfASubCycledSpeciesArePhysical) {
 // field energy eps V^2 A / (2 L) lies wholly in the left-wall term.
 TEST_F(DeckTest, FieldEnergyOfAnEmptyChargedGap) {
   const std::string empty = "0.0 1.0 1.0 0.0 0.0";
-  std::string path = write("gap.inp", make_deck({{4, "0.0 0.0 0.0 1.0 0.0 0 V"},
-                                                 {5, "100.0 0.0 0.0 0.0 0.0"},
-                                                 {7, "1 0 0 0 100 0 0"}},
-                                                species_block({{2, empty}}) +
-                                                    species_block({{2, empty}}, true)));
+  std::string path = write(
+      "gap.inp",
+      make_deck(
+          {{4, "0.0 0.0 0.0 1.0 0.0 0 V"}, {5, "100.0 0.0 0.0 0.0 0.0"}, {7, "1 0 0 0 100 0 0"}},
+          species_block({{2, empty}}) + species_block({{2, empty}}, true)));
   char* argv[] = {const_cast<char*>("tesmo1"), path.data()};
   prepare_run(*sim, 2, argv);
   Sim& s = *sim;

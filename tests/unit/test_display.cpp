@@ -748,11 +748,11 @@ TEST_F(DiagnosticWindows, WindowsPlotTheLiveArrays) {
     cases.push_back({find("f(E)_L " + n), one(E, s.fe[isp].data(), &s.nbin[isp], isp)});
     cases.push_back({find("f(E)_R " + n), one(E, s.feR[isp].data(), &s.nbin[isp], isp)});
     for (int w = 0; w < s.NDP; w++) {
-      cases.push_back({find("f(E) Mid " + n, w),
-                       one(E, s.fe_mid_show[isp][w].data(), &s.nbin[isp], isp)});
-      cases.push_back({find("f(v) Mid " + n, w), one(s.fvx_array[isp].data(),
-                                                      s.f_vpar_show[isp][w].data(),
-                                                      &s.nbin_fvx[isp], isp)});
+      cases.push_back(
+          {find("f(E) Mid " + n, w), one(E, s.fe_mid_show[isp][w].data(), &s.nbin[isp], isp)});
+      cases.push_back(
+          {find("f(v) Mid " + n, w),
+           one(s.fvx_array[isp].data(), s.f_vpar_show[isp][w].data(), &s.nbin_fvx[isp], isp)});
     }
   }
   const std::vector<Case> rest = {

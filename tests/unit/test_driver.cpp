@@ -129,7 +129,10 @@ TEST(Driver, StorageFailuresBecomeFatalMessages) {
   EXPECT_EQ(fatal_message([] { storage_failures_are_fatal([] { throw std::bad_alloc(); }); }),
             "START: not enough memory for the arrays of this run");
   EXPECT_EQ(fatal_message([] {
-              storage_failures_are_fatal([] { std::vector<double> v; v.reserve(v.max_size() + 1); });
+              storage_failures_are_fatal([] {
+                std::vector<double> v;
+                v.reserve(v.max_size() + 1);
+              });
             }),
             "START: an array of this run would be larger than the largest possible size");
   EXPECT_EQ(storage_failures_are_fatal([] { return 7; }), 7);
@@ -148,8 +151,8 @@ TEST_F(DeckTest, ADisplayedRunContinuesFromTheDumpItWouldSaveOver) {
   std::string old = dir + "/old";
   for (int dwindow : {0, 1}) {
     SCOPED_TRACE(dwindow);
-    std::string path = write("run.inp", make_deck({{7, "0 " + std::to_string(dwindow) +
-                                                           " 0 0 20 0 0"}}));
+    std::string path =
+        write("run.inp", make_deck({{7, "0 " + std::to_string(dwindow) + " 0 0 20 0 0"}}));
     char* argv[] = {const_cast<char*>("tesmo1"), path.data(), old.data()};
     sim = std::make_unique<Sim>();
     std::fflush(stdout);

@@ -78,7 +78,8 @@ TEST_F(DeckTest, NodeCountsAndChargeDensity) {
   s.x[0][2] = 9.5;
   s.x[1][0] = 0.5;
   accum(s);
-  EXPECT_EQ(s.srho[0], (fvec{0, 0, 0.75f, 0.25f, 0, 0, 0, 0, 0, 0.5f, 1.0f}));  // wall nodes doubled
+  EXPECT_EQ(s.srho[0],
+            (fvec{0, 0, 0.75f, 0.25f, 0, 0, 0, 0, 0, 0.5f, 1.0f}));  // wall nodes doubled
   EXPECT_EQ(s.srho[1], (fvec{1.0f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   for (int i = 0; i <= 10; i++) {
     float expect = 1e-7f;
@@ -163,10 +164,10 @@ TEST(FieldSolver, CircuitChoice) {
     int nstrt, cappa;
   } cases[] = {
       {0.0f, 1e-6f, 10.0f, 'I', bc1, 0, 1},
-      {1e-9f, 1e-6f, 10.0f, 'I', bc2, 0, 1},   // current source whatever L and R
+      {1e-9f, 1e-6f, 10.0f, 'I', bc2, 0, 1},  // current source whatever L and R
       {1e-9f, 0.0f, 0.0f, 'i', bc2, 0, 1},
       {1.0f, 0.0f, 0.0f, 'V', bc3, 1, 0},
-      {1e-12f, 0.0f, 0.0f, 'V', bc4, 0, 0},   // too small a capacitor for an ideal source
+      {1e-12f, 0.0f, 0.0f, 'V', bc4, 0, 0},  // too small a capacitor for an ideal source
       {1.0f, 1e-6f, 0.0f, 'V', bc4, 0, 0},
   };
   for (const Case& c : cases) {
@@ -201,7 +202,8 @@ TEST(FieldSolver, DriveWaveform) {
   s->w0 = 6.28e8f;
   s->theta0 = 0.5f;
   s->t = 3e-9;
-  EXPECT_FLOAT_EQ(source(*s), static_cast<float>(4.0 + 1e9f * 3e-9 + 2.0 * std::sin(6.28e8f * 3e-9 + 0.5f)));
+  EXPECT_FLOAT_EQ(source(*s),
+                  static_cast<float>(4.0 + 1e9f * 3e-9 + 2.0 * std::sin(6.28e8f * 3e-9 + 0.5f)));
   s->dcramped = 1;
   s->risetime = 4e-9f;
   EXPECT_FLOAT_EQ(source(*s), static_cast<float>(1e9f * 3e-9));  // the ramp up to the dc level
@@ -259,11 +261,12 @@ TEST(FieldSolver, SeriesRlcChargesTheGapLikeTheAnalyticCircuit) {
     imax = std::max(imax, std::fabs(i));
     qerr = std::max(qerr, std::fabs(s->extq - q));
     ierr = std::max(ierr, std::fabs(s->exti - i));
-    EXPECT_NEAR(s->sigma * s->area, s->extq, 1e-4 * V * Ceff);  // the circuit charge sits on the wall
+    EXPECT_NEAR(s->sigma * s->area, s->extq,
+                1e-4 * V * Ceff);  // the circuit charge sits on the wall
     s->t += s->dt;
   }
-  std::printf("R-L-C: largest charge error %.2e, current error %.2e of the amplitude\n", qerr / qmax,
-              ierr / imax);
+  std::printf("R-L-C: largest charge error %.2e, current error %.2e of the amplitude\n",
+              qerr / qmax, ierr / imax);
   EXPECT_LT(qerr / qmax, 0.01) << qerr / qmax;
   EXPECT_LT(ierr / imax, 0.01) << ierr / imax;
   EXPECT_NEAR(s->phi[0], s->sigma * s->area / Cg, 1e-3 * std::fabs(s->phi[0]));
@@ -303,8 +306,8 @@ TEST(FieldSolver, SeriesRlcRingsAtItsFrequencyAndDampingAtSmallTimeSteps) {
     ASSERT_GT(crossings.size(), 40u);
     const size_t n = crossings.size() - 1;
     const double fd = 0.5 * n / (crossings[n] - crossings[0]);
-    const double decay = std::log(extremes[1] / extremes[extremes.size() - 1]) /
-                         ((extremes.size() - 2) * M_PI / wd);
+    const double decay =
+        std::log(extremes[1] / extremes[extremes.size() - 1]) / ((extremes.size() - 2) * M_PI / wd);
     std::printf("R-L-C at dt = %g s: fd = %.4f MHz, alpha = %.4g 1/s\n", dt, fd / 1e6, decay);
     EXPECT_NEAR(fd, wd / (2 * M_PI), 1e-3 * wd / (2 * M_PI));
     EXPECT_NEAR(decay, alpha, 0.02 * alpha);
@@ -361,7 +364,8 @@ TEST_F(DeckTest, PotentialFile) {
   write("run.pot", "1\n2\n3\n");
   s.solver.first = true;
   EXPECT_EQ(fatal_message([&] { fields(s); }),
-            "The potential file " + dir + "/run.pot must hold 11 numbers; it ends or holds text at number 4");
+            "The potential file " + dir +
+                "/run.pot must hold 11 numbers; it ends or holds text at number 4");
   write("run.pot", "10 9 8 7 6 5 4 3 2 1 0\n");
   s.solver.first = true;
   fields(s);

@@ -46,10 +46,10 @@ void add_all(Checksum& c, const fmat& m) {
 // Full diagnostics: the node moments, every published average, the histories recorded so far,
 // the spectra, the wall values and the wall and window distributions.
 void diagnostics_checksum(Checksum& c, const Sim& s) {
-  for (const fmat* m : {&s.Vx, &s.Vy, &s.Vz, &s.Vpar, &s.Tx, &s.Qh, &s.Qtot, &s.T_dif,
-                        &s.srho_ave_show, &s.Vx_ave_show, &s.Vpar_ave_show, &s.Tx_ave_show,
-                        &s.Qh_ave_show, &s.Qtot_ave_show, &s.T_dif_ave_show, &s.fe, &s.feR,
-                        &s.ftheta})
+  for (const fmat* m :
+       {&s.Vx, &s.Vy, &s.Vz, &s.Vpar, &s.Tx, &s.Qh, &s.Qtot, &s.T_dif, &s.srho_ave_show,
+        &s.Vx_ave_show, &s.Vpar_ave_show, &s.Tx_ave_show, &s.Qh_ave_show, &s.Qtot_ave_show,
+        &s.T_dif_ave_show, &s.fe, &s.feR, &s.ftheta})
     add_all(c, *m);
   for (const fcube* k : {&s.fe_mid_show, &s.f_vpar_show})
     for (const fmat& m : *k) add_all(c, m);
@@ -60,9 +60,9 @@ void diagnostics_checksum(Checksum& c, const Sim& s) {
   c.add(&s.phi_av05, sizeof(float));
   const size_t h = static_cast<size_t>(s.hist_hi);
   for (const fvec* v : {&s.t_array, &s.com_cur_hist, &s.ese_hist, &s.Teq}) add_all(c, *v, h);
-  for (const fmat* m : {&s.np_hist, &s.com_phi_hist, &s.F_hist, &s.F_histRHS, &s.Eflhs_hist,
-                        &s.Efrhs_hist, &s.Tlhs_hist, &s.Trhs_hist, &s.kes_hist, &s.jwall_hist,
-                        &s.Tx_hist, &s.T_dif_hist, &s.Vxt})
+  for (const fmat* m :
+       {&s.np_hist, &s.com_phi_hist, &s.F_hist, &s.F_histRHS, &s.Eflhs_hist, &s.Efrhs_hist,
+        &s.Tlhs_hist, &s.Trhs_hist, &s.kes_hist, &s.jwall_hist, &s.Tx_hist, &s.T_dif_hist, &s.Vxt})
     for (const fvec& v : *m) add_all(c, v, h);
 }
 
@@ -145,8 +145,7 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
        0xc47893343777ee93ull},
       {"the same without the transverse field", magnetised_deck("1 0.0 0.0"), 200, moveb, bc4,
        0xdf7253f3366f2304ull},
-      {"periodic warm plasma", periodic_plasma_deck(2000), 300, move1, bc1,
-       0xafcbebdd032b20f5ull},
+      {"periodic warm plasma", periodic_plasma_deck(2000), 300, move1, bc1, 0xafcbebdd032b20f5ull},
       {"source-sustained plasma deck", file_text(TESMO_SOURCE_DIR "/examples/plasma.inp"), 60,
        move1, bc1, 0xd8801acd25f739d8ull},
       {"collisional bench deck: every neutral-collision process",

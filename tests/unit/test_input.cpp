@@ -44,7 +44,8 @@ TEST_F(DeckTest, ValuesOfAFailedAttemptAreReadAgain) {
 }
 
 TEST_F(DeckTest, SecondSourceGroupIsCompleteWithEightFields) {
-  Sim& s = read(make_deck({{11, "2 1 3e20 0.002 0.004 0.5 1 10.0"}, {12, "next_label\n1 1e18 2.0 5"}}));
+  Sim& s =
+      read(make_deck({{11, "2 1 3e20 0.002 0.004 0.5 1 10.0"}, {12, "next_label\n1 1e18 2.0 5"}}));
   EXPECT_EQ(s.sourcD1, 2);
   EXPECT_EQ(s.timed, 1);
   EXPECT_FLOAT_EQ(s.tasr1, 10.0f);
@@ -57,7 +58,8 @@ TEST_F(DeckTest, SecondSourceGroupIsCompleteWithEightFields) {
 }
 
 TEST_F(DeckTest, CurrentSourceCharacterAndWindows) {
-  Sim& s = read(make_deck({{4, "0.5 1 2 3 4 1   i"}, {9, "0 1.0 2\nw1 0.001 0.002\nw2 0.003 0.004"}}));
+  Sim& s =
+      read(make_deck({{4, "0.5 1 2 3 4 1   i"}, {9, "0 1.0 2\nw1 0.001 0.002\nw2 0.003 0.004"}}));
   EXPECT_EQ(s.src, 'i');
   EXPECT_EQ(s.dcramped, 1);
   ASSERT_EQ(s.xs_mid.size(), 2u);
@@ -119,7 +121,9 @@ TEST_F(DeckTest, ReaderServesAnyStream) {
   read_group(f, path, "pair", 2, {{"a", a}, {"b", b}});
   EXPECT_EQ(a, 3);
   EXPECT_FLOAT_EQ(b, 4.5f);
-  EXPECT_EQ(fatal_message([&] { read_group(f, path, "pair", 2, {{"a", a}, {"b", b}}); }),
+  EXPECT_EQ(fatal_message([&] {
+              read_group(f, path, "pair", 2, {{"a", a}, {"b", b}});
+            }),
             "START: input deck " + path + " ended while reading pair (a b)");
   std::fclose(f);
 }
@@ -143,7 +147,9 @@ TEST_F(DeckTest, ReaderRefusesNonFiniteRealsAndIntegersOutOfRange) {
     std::FILE* f = std::fopen(path.c_str(), "r");
     int a = 0;
     float b = 0;
-    EXPECT_EQ(fatal_message([&] { read_group(f, path, "pair", 2, {{"a", a}, {"b", b}}); }),
+    EXPECT_EQ(fatal_message([&] {
+                read_group(f, path, "pair", 2, {{"a", a}, {"b", b}});
+              }),
               "START: input deck " + path + ", pair: " + c.message)
         << c.text;
     std::fclose(f);
@@ -193,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{{{2, "0 0 3 0 1000 0 0"}}, "START: nfft is not an integer power of 2"},
         CheckCase{{{2, "0 0 8388608 0 1000 0 0"}}, "START: nfft is not an integer power of 2"},
         CheckCase{{{3, "10 12"}}, "START: Max-hist. is not an integer power of 2"},
-        CheckCase{{{10, "1 1e20 0.001 0.0 0.0 1 99.0 0.0"}}, "START: Too high temperature gradient!"},
+        CheckCase{{{10, "1 1e20 0.001 0.0 0.0 1 99.0 0.0"}},
+                  "START: Too high temperature gradient!"},
         CheckCase{{{11, "1 0 1e20 0.001 0.0 0.0 1 99.0"}}, "START: Too high temperature gradient!"},
         CheckCase{{{8, "0 0 0 0 -0.001 0.005"}},
                   "START: Check position of potential and temperature history diagnostics"},
@@ -235,15 +242,21 @@ TEST_F(DeckTest, ChecksRunInTheirOrder) {
 }
 
 TEST_F(DeckTest, ChecksNormaliseFields) {
-  Sim& s = read(make_deck({{3, "10 0"}, {12, "5 1e18 1.0 2"}, {2, "0 0 1 0 1000 0 1"},
-                           {4, "0 0 0 1e-6 0 0 V"}, {10, "1 1e20 0.001 0.0 0.0 1 98.9 0.0"}}));
+  Sim& s = read(make_deck({{3, "10 0"},
+                           {12, "5 1e18 1.0 2"},
+                           {2, "0 0 1 0 1000 0 1"},
+                           {4, "0 0 0 1e-6 0 0 V"},
+                           {10, "1 1e20 0.001 0.0 0.0 1 98.9 0.0"}}));
   chker(s);
   EXPECT_EQ(s.HISTMAX, 2);  // 0 becomes 2 without a message
   EXPECT_EQ(s.ccc, 2);      // reduced to the deck's species count
   EXPECT_EQ(s.nfft, 1);     // 2^0 passes
   EXPECT_EQ(s.extc, 0.0f);  // a reflecting system never uses the external source
   EXPECT_FLOAT_EQ(s.tasr, 2 * static_cast<float>(98.9f * 0.01));
-  EXPECT_EQ(fatal_message([&] { read(make_deck({{2, "0 0 4194304 0 1000 0 0"}, {8, "0 0 0 0 0.0 0.0"}})); chker(*sim); }),
+  EXPECT_EQ(fatal_message([&] {
+              read(make_deck({{2, "0 0 4194304 0 1000 0 0"}, {8, "0 0 0 0 0.0 0.0"}}));
+              chker(*sim);
+            }),
             "no failure");  // 2^22 and a probe at 0 are accepted
 }
 
@@ -258,16 +271,16 @@ TEST_F(DeckTest, GridTimeAndUnitConversions) {
   // values worked out by hand from the deck, not from the code's formulas
   EXPECT_EQ(s.ng, 11);
   EXPECT_FLOAT_EQ(s.xnc, 10.0f);
-  EXPECT_FLOAT_EQ(s.dx, 1e-3f);            // 0.01 m / 10 cells
-  EXPECT_FLOAT_EQ(s.dttx, 1e-17f);         // (1e-10 s)^2 / 1e-3 m
-  EXPECT_FLOAT_EQ(s.vscale, 1e7f);         // 1e-3 m / 1e-10 s
-  EXPECT_FLOAT_EQ(s.psi, 1.04719755f);     // pi/3
+  EXPECT_FLOAT_EQ(s.dx, 1e-3f);         // 0.01 m / 10 cells
+  EXPECT_FLOAT_EQ(s.dttx, 1e-17f);      // (1e-10 s)^2 / 1e-3 m
+  EXPECT_FLOAT_EQ(s.vscale, 1e7f);      // 1e-3 m / 1e-10 s
+  EXPECT_FLOAT_EQ(s.psi, 1.04719755f);  // pi/3
   EXPECT_FLOAT_EQ(s.cs, 0.5f);
   EXPECT_FLOAT_EQ(s.sn, 0.866025404f);
-  EXPECT_FLOAT_EQ(s.theta0, 1.57079633f);  // pi/2
-  EXPECT_FLOAT_EQ(s.w0, 85199992.2f);      // 2 pi 13.56 MHz
+  EXPECT_FLOAT_EQ(s.theta0, 1.57079633f);    // pi/2
+  EXPECT_FLOAT_EQ(s.w0, 85199992.2f);        // 2 pi 13.56 MHz
   EXPECT_FLOAT_EQ(s.epsilon, 1.77084e-11f);  // 2 epsilon_0
-  EXPECT_FLOAT_EQ(s.se, 56470.37f);        // (1e-3 m)^2 / 1.77084e-11 F/m
+  EXPECT_FLOAT_EQ(s.se, 56470.37f);          // (1e-3 m)^2 / 1.77084e-11 F/m
   EXPECT_EQ(s.extq_3, 3e-9f);
   EXPECT_EQ(s.extq_1, 3e-9f);
   EXPECT_EQ(s.bmag, 0.5f);
@@ -275,9 +288,9 @@ TEST_F(DeckTest, GridTimeAndUnitConversions) {
   EXPECT_EQ(s.interval, 1);
   EXPECT_EQ(s.potpos[0], 2);
   EXPECT_EQ(s.potpos[1], 7);
-  EXPECT_FLOAT_EQ(s.lsq_n, 20.7232658f);   // 9 ln 10
+  EXPECT_FLOAT_EQ(s.lsq_n, 20.7232658f);  // 9 ln 10
   EXPECT_EQ(s.freq_hi, 8);
-  EXPECT_FLOAT_EQ(s.df, 6.25e8f);          // 1 / (16 x 1e-10 s)
+  EXPECT_FLOAT_EQ(s.df, 6.25e8f);  // 1 / (16 x 1e-10 s)
 }
 
 TEST_F(DeckTest, MoverChoice) {
@@ -301,8 +314,8 @@ TEST_F(DeckTest, MoverChoice) {
 
 TEST_F(DeckTest, SourceRegionAndStrength) {
   // centre 0 means the middle; a negative centre counts by its absolute value
-  Sim& s = derive(make_deck({{10, "1 1e20 0.002 0.0 0.5 0 0.0 0.0"},
-                             {11, "-1 0 1e20 0.002 -0.004 0.2 0 0.0 0.0"}}));
+  Sim& s = derive(make_deck(
+      {{10, "1 1e20 0.002 0.0 0.5 0 0.0 0.0"}, {11, "-1 0 1e20 0.002 -0.004 0.2 0 0.0 0.0"}}));
   EXPECT_EQ(s.nc05, 5.0f);
   EXPECT_EQ(s.nc2, 5.0f - 0.002f / s.dx);
   EXPECT_EQ(s.nc3, 0.002f / s.dx + 5.0f);
@@ -315,14 +328,22 @@ TEST_F(DeckTest, SourceRegionAndStrength) {
   Sim& off = derive(make_deck({{10, "0 1e20 0.002 0.0 0.5 0 0.0 0.0"}}));
   EXPECT_EQ(off.ht, 0.0f);  // heating needs the source
   // the first source switched on by the second must still describe a valid region
-  EXPECT_EQ(fatal_message([&] { derive(make_deck({{10, "0 0 0.0005 0.0 0 0 0 0"},
-                                                  {11, "1 0 1e20 0.001 0.0 0.0 0 0.0 0.0"}})); }),
+  EXPECT_EQ(fatal_message([&] {
+              derive(make_deck(
+                  {{10, "0 0 0.0005 0.0 0 0 0 0"}, {11, "1 0 1e20 0.001 0.0 0.0 0 0.0 0.0"}}));
+            }),
             " L_s<dx");
-  EXPECT_EQ(fatal_message([&] { derive(make_deck({{10, "1 1e20 0.004 0.008 0 0 0 0"}})); }),
+  EXPECT_EQ(fatal_message([&] {
+              derive(make_deck({{10, "1 1e20 0.004 0.008 0 0 0 0"}}));
+            }),
             "START: Check the position of the middle, or the size of the first source!");
-  EXPECT_EQ(fatal_message([&] { derive(make_deck({{11, "1 0 1e20 0.002 0.001 0 0 0 0"}})); }),
+  EXPECT_EQ(fatal_message([&] {
+              derive(make_deck({{11, "1 0 1e20 0.002 0.001 0 0 0 0"}}));
+            }),
             "START: Check the position of the middle, or the size of the second source!");
-  EXPECT_EQ(fatal_message([&] { derive(make_deck({{11, "1 0 1e20 0.0005 0.0 0 0 0 0"}})); }),
+  EXPECT_EQ(fatal_message([&] {
+              derive(make_deck({{11, "1 0 1e20 0.0005 0.0 0 0 0 0"}}));
+            }),
             " L_s1<dx");
 }
 
@@ -339,11 +360,12 @@ TEST_F(DeckTest, NeutralPairsAndProfileLengths) {
   EXPECT_EQ(s.icollns, 1);
   EXPECT_EQ(s.dlabda[0], s.dx / 0.004f);
   EXPECT_EQ(s.dlabda[1], 0.004f / s.dx);
-  EXPECT_EQ(fatal_message([&] {
-              derive(make_deck({{10, "1 0 0.002 0 0 0 0 0"}, {13, "1 1 2 0 0 0"},
-                                {14, "1e19 1e-26 0.03 2 0.0"}}));
-            }),
-            " labda = 0");
+  EXPECT_EQ(
+      fatal_message([&] {
+        derive(make_deck(
+            {{10, "1 0 0.002 0 0 0 0 0"}, {13, "1 1 2 0 0 0"}, {14, "1e19 1e-26 0.03 2 0.0"}}));
+      }),
+      " labda = 0");
   Sim& none = derive(make_deck({{13, "0 1 0 0 0 0"}, {19, "0 5 0 0 0 0"}}));
   EXPECT_EQ(none.ecollisional, 0);
   EXPECT_EQ(none.efi, 0);
@@ -379,8 +401,8 @@ TEST_F(DeckTest, DiagnosticModes) {
       EXPECT_FLOAT_EQ(s.dn, 0.02f);
     }
   }
-  Sim& efi = derive(make_deck({{13, "1 1 2 0 0 0"}, {14, "1e19 1e-26 0.03 0 0.0"},
-                               {19, "0 5 0 0 0 0"}}));
+  Sim& efi =
+      derive(make_deck({{13, "1 1 2 0 0 0"}, {14, "1e19 1e-26 0.03 0 0.0"}, {19, "0 5 0 0 0 0"}}));
   EXPECT_EQ(efi.qtp, 4);
 }
 
@@ -395,7 +417,7 @@ TEST_F(DeckTest, DriveRiseTimeAndWarning) {
   ::testing::internal::CaptureStderr();
   Sim& t = derive(make_deck({{4, "0 0 0 0 0 1 V"}, {5, "10.0 0 0 1e6 0"}}));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // no ramp, no warning
-  EXPECT_FLOAT_EQ(t.risetime, 5e-7f);  // half a period of 1 MHz
+  EXPECT_FLOAT_EQ(t.risetime, 5e-7f);                       // half a period of 1 MHz
   Sim& u = derive(make_deck({{5, "10.0 0 0 1e6 0"}}));
   EXPECT_EQ(u.risetime, 0.0f);  // no rise without a ramped drive
 }
@@ -474,8 +496,8 @@ TEST_F(DeckTest, NeutralProfileFiles) {
 
   // a second gas reads the deck name followed by "1.txt"
   write("run.inp1.txt", "1\n0.0 4e20 0.1\n0.1 4e20 0.1\n");
-  Sim& g2 = startup(gas_deck("1e20 1.67e-27 0.03 0 0.0",
-                             {{13, "2 1 2 2 0 0"}, {15, "0 1.67e-27 0 3 0.05"}}));
+  Sim& g2 = startup(
+      gas_deck("1e20 1.67e-27 0.03 0 0.0", {{13, "2 1 2 2 0 0"}, {15, "0 1.67e-27 0 3 0.05"}}));
   EXPECT_EQ(g2.Nneut[1][50], 4e20f);
   EXPECT_EQ(g2.Nneut[0][50], 1e20f);
 
@@ -493,7 +515,8 @@ TEST_F(DeckTest, NeutralProfileFiles) {
       {"3\n0.0 1e20 1\n0.05 1e20 1\n", shorter, {}},
       {"1\n0.0 1e20 1\n0.1 x 1\n", shorter, {}},
       // compressed profiles may not be folded; 0.2 m over a float millimetre
-      {"1\n0.0 1e20 1\n0.2 1e20 1\n", "vx= 199.999991\nx_neutral > L_x !",
+      {"1\n0.0 1e20 1\n0.2 1e20 1\n",
+       "vx= 199.999991\nx_neutral > L_x !",
        {{2, "0.0 0.0 16 0 1000 1.0 0"}, {13, "1 1 2 0 0 1"}}},
   };
   for (const Bad& b : bad) {
@@ -509,13 +532,16 @@ TEST_F(DeckTest, NeutralProfileFiles) {
 TEST_F(DeckTest, CollisionProcessConstantsFollowTheSelectors) {
   // gas 1: ten-level excitation (4) and its ionization set (4); gas 2: own excitation energy
   // (selector 0, 9.5 eV) and hydrogen ionization (2); protons on gas 1 with HH = 2
-  Sim& s = startup(gas_deck("1e20 1.67e-27 0.03 0 0.0",
-                            {{13, "2 1 2 2 0 0"}, {15, "1e20 3.3e-27 0.03 0 0.0"},
-                             {18, "4 0 0 0 0"}, {19, "4 0 0 0 0 0"}, {21, "0 0 9.5 0 0"},
-                             {22, "2 0 0 0 0"}, {26, "2 0 0 0 0"}}));
+  Sim& s = startup(gas_deck("1e20 1.67e-27 0.03 0 0.0", {{13, "2 1 2 2 0 0"},
+                                                         {15, "1e20 3.3e-27 0.03 0 0.0"},
+                                                         {18, "4 0 0 0 0"},
+                                                         {19, "4 0 0 0 0 0"},
+                                                         {21, "0 0 9.5 0 0"},
+                                                         {22, "2 0 0 0 0"},
+                                                         {26, "2 0 0 0 0"}}));
   EXPECT_EQ(s.Nex, 10);
   ASSERT_EQ(s.extengy0.size(), 11u);
-  const float levels[11] = {0.19f, 8.4f,  0.38f, 6.0f,  9.97f, 4.5f,
+  const float levels[11] = {0.19f,  8.4f,  0.38f,  6.0f,  9.97f, 4.5f,
                             0.977f, 14.7f, 1.627f, 0.02f, 16.1f};
   for (int j = 0; j <= 10; j++) EXPECT_EQ(s.extengy0[j][0], levels[j]) << j;
   EXPECT_EQ(s.Nexel[0], 10);

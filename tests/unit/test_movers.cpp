@@ -24,8 +24,8 @@ TEST_F(DeckTest, FreeStreaming) {
 }
 
 TEST_F(DeckTest, SubCycledSpeciesFeelsTheSummedField) {
-  Sim& s = blocks(make_deck({}, species_block({{1, "-1.6022e-19 9.109e-31 3 1 0"}}) +
-                                    species_block({}, true)));
+  Sim& s = blocks(
+      make_deck({}, species_block({{1, "-1.6022e-19 9.109e-31 3 1 0"}}) + species_block({}, true)));
   ASSERT_EQ(s.move_p, move1);
   // dt^2/dx q/m for electrons and protons in this deck (1e-10 s, 1 mm cells)
   EXPECT_FLOAT_EQ(s.fr_E[0], -1.75892e-6f);

@@ -17,8 +17,7 @@ TEST(Random, PublishedOutputsForTheFixedKey) {
   const std::uint32_t key[4] = {0x123, 0x234, 0x345, 0x456};
   init_by_array(g, key, 4);
   // first outputs of the reference implementation for this key
-  const std::uint32_t expected[] = {1067595299U, 955945823U, 477289528U, 4107218783U,
-                                    4228976476U};
+  const std::uint32_t expected[] = {1067595299U, 955945823U, 477289528U, 4107218783U, 4228976476U};
   for (std::uint32_t e : expected) EXPECT_EQ(genrand_int32(g), e);
 }
 
@@ -163,7 +162,8 @@ TEST(Sampling, WallInjectionTablesAndTheColdBeam) {
   EXPECT_TRUE(std::is_sorted(s.parvell[0].begin(), s.parvell[0].end()));
   EXPECT_GE(s.parvell[0][0], 0.0f);
   EXPECT_LE(s.parvelr[0][NTABLE - 1], 0.0f);
-  EXPECT_TRUE(std::all_of(s.parvell[1].begin(), s.parvell[1].end(), [](float v) { return v == 0; }));
+  EXPECT_TRUE(
+      std::all_of(s.parvell[1].begin(), s.parvell[1].end(), [](float v) { return v == 0; }));
   // a species with no thermal spread enters as a cold beam and draws no variate for vx
   Mt19937 before = s.rng;
   vmaxwell0(s, &vx, &vy, &vz, 1);

@@ -63,8 +63,8 @@ TEST_F(DeckTest, SourceProfiles) {
   const int N = 100000;
   struct Case {
     const char* g10;
-    double lo, hi;            // the region [cells]
-    std::vector<double> p;    // expected share of each of its bins
+    double lo, hi;          // the region [cells]
+    std::vector<double> p;  // expected share of each of its bins
   };
   std::vector<double> uniform(8, 1.0 / 8), half_sine(8);
   for (int b = 0; b < 8; b++)
@@ -72,7 +72,7 @@ TEST_F(DeckTest, SourceProfiles) {
   std::vector<Case> cases = {
       {"1 0.0 0.002 0.004 0.0 0 0.0 0.0", 2, 6, uniform},
       {"2 0.0 0.002 0.004 0.0 0 0.0 0.0", 2, 6, half_sine},
-      {"4 0.0 0.005 0.0 0.0 0 0.0 0.0", 0, 10, uniform},  // alpha 0 over the system
+      {"4 0.0 0.005 0.0 0.0 0 0.0 0.0", 0, 10, uniform},   // alpha 0 over the system
       {"4 0.0 0.002 0.004 0.0 0 0.0 0.0", 2, 6, uniform},  // a region away from node 0
   };
   for (const Case& c : cases) {
@@ -140,10 +140,11 @@ TEST_F(DeckTest, TemperatureGradientAcrossTheSource) {
 
 TEST_F(DeckTest, HeatingRedrawsInsideTheRegionKeepingTheDirection) {
   // the source covers cells 2 to 6 and heats; species 0 has its heating switch on
-  std::string e = species_block({{1, "-1.6022e-19 9.109e-31 1 1 1"}, {2, "0 1 1 0 0"},
-                                 {5, "1.0 1.0 1.0 0.0 0.0"}});
-  Sim& s = startup(make_deck({{2, "0.0 0.0 16 0 1000 0.0 2"}, {10, "1 0.0 0.002 0.004 1.0 0 0.0 0.0"}},
-                             e + species_block({{2, "0 1 1 0 0"}}, true)));
+  std::string e = species_block(
+      {{1, "-1.6022e-19 9.109e-31 1 1 1"}, {2, "0 1 1 0 0"}, {5, "1.0 1.0 1.0 0.0 0.0"}});
+  Sim& s =
+      startup(make_deck({{2, "0.0 0.0 16 0 1000 0.0 2"}, {10, "1 0.0 0.002 0.004 1.0 0 0.0 0.0"}},
+                        e + species_block({{2, "0 1 1 0 0"}}, true)));
   clear(s);
   s.Src_con[0] = 0;
   ASSERT_EQ(s.ht_sp[0], 1);
@@ -232,8 +233,8 @@ class SurfaceTest : public DeckTest {
     std::string e = species_block({{2, "0 1 1 0 0"},
                                    {8, "1 1 0 " + seec + " " + seec + " 0.0 0.0"},
                                    {9, "10.0 10.0 0 0 2.0 2.0"}});
-    Sim& s = startup(make_deck({{2, "0.0 0.0 16 0 400000 0.0 0"}},
-                               e + species_block({{2, "0 1 1 0 0"}}, true)));
+    Sim& s = startup(
+        make_deck({{2, "0.0 0.0 16 0 400000 0.0 0"}}, e + species_block({{2, "0 1 1 0 0"}}, true)));
     clear(s);
     return s;
   }

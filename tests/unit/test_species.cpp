@@ -93,7 +93,8 @@ TEST_F(DeckTest, SpeciesBlockRefusals) {
     std::string blocks;
     std::string message;
   } cases[] = {
-      {{}, species_block({{8, "4 1 0 0.1 0.1 0 0"}}) + ion,
+      {{},
+       species_block({{8, "4 1 0 0.1 0.1 0 0"}}) + ion,
        "Too many types of secondaries (Nsec)\n"},
       {one_species,
        species_block({{8, "3 1 0 0.1 0.1 0 0"},
@@ -103,15 +104,20 @@ TEST_F(DeckTest, SpeciesBlockRefusals) {
       {{}, species_block({{8, "1 5 0 0.1 0.1 0 0"}}) + ion, "SecSp exceeds number of species!\n"},
       {slow, species_block({{7, "10 5.0 5.0 10 -1e6 1e6 0 0 0 0"}}) + ion, "Emin >= Emax!\n"},
       {slow, species_block({{7, "10 0.0 5.0 10 1e6 1e6 0 0 0 0"}}) + ion, "vxmin >= vxmax!\n"},
-      {{}, species_block() + species_block({{1, "1.6022e-19 1.6726e-27 0 1 0"}}, true),
+      {{},
+       species_block() + species_block({{1, "1.6022e-19 1.6726e-27 0 1 0"}}, true),
        "START: nstep of species 1 must be at least 1"},
-      {{}, species_block({{1, "-1.6022e-19 9.109e-31 1 0 0"}}) + ion,
+      {{},
+       species_block({{1, "-1.6022e-19 9.109e-31 1 0 0"}}) + ion,
        "START: wt of species 0 must be at least 1"},
-      {{}, species_block() + "1.6022e-19 1.6726e-27 1 1 0\n1e14 1 1 0 0\n0 0 0\n",
-       "START: input deck " + std::string("DIR") + "/deck.inp ended while reading species 1 "
-       "group 3 (flux Tpar Tperp vpar vperp)"},
-      {{}, species_block() + "1.6022e-19 1.6726e-27 1 1 0\n1e14 1 1 0 0\n0 0 0 0 0\n"
-           "0 0 0 0 0 0\n0 1 1 0 0\nonly words\n",
+      {{},
+       species_block() + "1.6022e-19 1.6726e-27 1 1 0\n1e14 1 1 0 0\n0 0 0\n",
+       "START: input deck " + std::string("DIR") +
+           "/deck.inp ended while reading species 1 "
+           "group 3 (flux Tpar Tperp vpar vperp)"},
+      {{},
+       species_block() + "1.6022e-19 1.6726e-27 1 1 0\n1e14 1 1 0 0\n0 0 0 0 0\n"
+                         "0 0 0 0 0 0\n0 1 1 0 0\nonly words\n",
        "START: input deck DIR/deck.inp ended while reading species 1 group 6 (share Tpar Tperp "
        "vpar vperp)"},
       {{{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.1 0.0"}},
@@ -138,8 +144,9 @@ TEST_F(DeckTest, InactiveChannelsAreReplacedByTheLast) {
   // channel 0 has no yield anywhere; channels 1 and 2 emit
   std::string e = species_block({{8, "3 2 0 0.0 0.0 1.0 1.0"},
                                  {9, "2.0 2.0 0 0 1.0 1.0"},
-                                 {10, "2 0 0.5 0.5 1.0 1.0\n3.0 3.0 0 0 1.0 1.0\n"
-                                      "1 1 0.3 0.0 4.0 4.0\n5.0 5.0 0 0 9.0 9.0"}});
+                                 {10,
+                                  "2 0 0.5 0.5 1.0 1.0\n3.0 3.0 0 0 1.0 1.0\n"
+                                  "1 1 0.3 0.0 4.0 4.0\n5.0 5.0 0 0 9.0 9.0"}});
   Sim& s = blocks(make_deck({}, e + species_block({}, true)));
   for (int isp : {0, 2}) {
     SCOPED_TRACE(isp);
@@ -178,9 +185,9 @@ TEST_F(DeckTest, WallsThatMayEmit) {
     SCOPED_TRACE(c.reflux + " / " + c.g4);
     std::string e = species_block({{4, c.g4}, {8, ch}, {9, "2.0 2.0 0 0 1.0 1.0"}});
     // bmag > 0 keeps the wall mode, which otherwise becomes 0
-    Sim& s = blocks(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 1e-4 0.0"},
-                               {2, "0.0 0.0 16 0 1000 0.0 " + c.reflux}},
-                              e + ion));
+    Sim& s = blocks(make_deck(
+        {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 1e-4 0.0"}, {2, "0.0 0.0 16 0 1000 0.0 " + c.reflux}},
+        e + ion));
     EXPECT_EQ(s.srf[0], c.srf);
     EXPECT_EQ(s.Nsec[0], c.nsec);
   }
@@ -198,7 +205,8 @@ TEST_F(DeckTest, EmissionRefusals) {
   } cases[] = {
       {"1 2 2 0.5 0.5 1.0 1.0", "2.0 2.0 0 0 1.0 1.0",
        "Code does not know this type of injection, check sectype for isp=0\n"},
-      {"1 2 0 0.5 0.5 1.0 1.0", "0.5 2.0 0 0 1.0 1.0", "Too low E0 for electron-like secondaries\n"},
+      {"1 2 0 0.5 0.5 1.0 1.0", "0.5 2.0 0 0 1.0 1.0",
+       "Too low E0 for electron-like secondaries\n"},
       {"1 2 0 0.5 0.5 1.0 1.0", "2.0 2.0 0 1 1.0 1.0",
        "This type of injection is not known, check injection for isp=0\n"},
   };
@@ -258,8 +266,8 @@ TEST_F(DeckTest, CoulombConstantsInTheirPrecision) {
 // as an int product 1000 x 100 x 32768 overflows to a negative scale.
 TEST_F(DeckTest, EnergyFluxScaleOfALongWindow) {
   std::string e = species_block({{1, "-1.6022e-19 9.109e-31 100 1000 0"}});
-  Sim& s = blocks(make_deck({{3, "32768 64"}, {8, "0 0 1 0 0.0 0.005"}},
-                            e + species_block({}, true)));
+  Sim& s =
+      blocks(make_deck({{3, "32768 64"}, {8, "0 0 1 0 0.0 0.005"}}, e + species_block({}, true)));
   ASSERT_EQ(s.Ef_flag, 1);
   // 1e6 x 284.27 eV x 1.6022e-19 J/eV / (wt nfft1 = 3.2768e7 x 1e-10 s x 1e-4 m^2): the
   // window is nfft1 steps whatever nstep is
@@ -271,8 +279,8 @@ TEST_F(DeckTest, EnergyFluxScaleOfALongWindow) {
 TEST_F(DeckTest, CoulombRefusals) {
   std::string e = species_block({{5, "0.0 10.0 10.0 0.0 0.0"}});
   std::string p = species_block({{5, "0.0 10.0 10.0 0.0 0.0"}}, true);
-  std::string heavy = species_block({{1, "1.6022e-19 1.6726e-27 1 2 0"},
-                                     {5, "0.0 10.0 10.0 0.0 0.0"}}, true);
+  std::string heavy =
+      species_block({{1, "1.6022e-19 1.6726e-27 1 2 0"}, {5, "0.0 10.0 10.0 0.0 0.0"}}, true);
   std::string cold = species_block({{5, "0.0 0.0 10.0 0.0 0.0"}});
   struct Case {
     std::string g12, blocks, message;
