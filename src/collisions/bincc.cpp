@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/constants.h"
 #include "collisions/collisions.h"
 #include "driver/ardun.h"
 #include "random/prest.h"
@@ -20,7 +21,7 @@ void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, f
   const double up = std::sqrt(ux * ux + uy * uy);
   const double U = std::sqrt(ux * ux + uy * uy + uz * uz);
 
-  const float phi = static_cast<float>(6.28318530717959 * frand(s));
+  const float phi = static_cast<float>(two_pi * frand(s));
   const double R = frand(s);
   // a cell whose coefficient is 0 deflects nothing, also when R = 0 makes |ln R| infinite
   const double strength = coef == 0 ? 0.0 : std::fabs(std::log(R)) * coef;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/check.h"
+#include "base/infile.h"
 #include "collisions/collisions.h"
 #include "driver/ardun.h"
-#include "input/check.h"
-#include "input/infile.h"
 
 namespace tesmo {
 

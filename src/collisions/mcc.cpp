@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/constants.h"
 #include "collisions/collisions.h"
 #include "collisions/mccproc.h"
 #include "collisions/somef.h"
@@ -58,7 +59,7 @@ void first_call(Sim& s) {
         return sigma1(s, j, E) + sigma2(s, j, E, 0) + sigma3(s, j, E);
       };
       const double m = s.m[s.ecolsp];
-      auto speed = [m](float E) { return std::sqrt(E * 3.2044e-19 / m); };  // [m/s], E [eV]
+      auto speed = [m](float E) { return std::sqrt(E * two_e / m); };  // [m/s], E [eV]
       c.max_sigmav_e[j] = max_sigmav(total, speed);
       c.col_prob_e[j] = probability(c.max_sigmav_e[j], c.Nmax[j], s.dt);
       c.ecol_extra[j] = c.ecol_extra_twin[j] = 0.5f;
@@ -69,7 +70,7 @@ void first_call(Sim& s) {
       auto total = [&s, a, b](float E) { return sigma4(s, a, b, E) + sigma5(s, a, b, E); };
       // the relative speed at centre-of-mass energy E: the reduced mass is m nimiu
       const double m = s.m[s.icolsp[a]], mu = s.nimiu[a][b];
-      auto speed = [m, mu](float E) { return std::sqrt(E * 3.2044e-19 / m / mu); };
+      auto speed = [m, mu](float E) { return std::sqrt(E * two_e / m / mu); };
       c.max_sigmav_i[a][b] = max_sigmav(total, speed);
       c.col_prob_i[a][b] = probability(c.max_sigmav_i[a][b], c.Nmax[b], s.dt);
       c.icol_extra[a][b] = c.icol_extra_twin[a][b] = 0.5f;

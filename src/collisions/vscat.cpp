@@ -3,6 +3,7 @@
 // incoming direction by that angle.
 #include <cmath>
 
+#include "base/constants.h"
 #include "collisions/collisions.h"
 #include "driver/ardun.h"
 
@@ -29,7 +30,7 @@ void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, in
             float ang) {
   const double c = scattering_cosine(s, energy, ang);
   const double sn = std::sqrt(std::fabs(1.0 - c * c));
-  const float phi = static_cast<float>(6.28318530717959 * frand(s));
+  const float phi = static_cast<float>(two_pi * frand(s));
   if (e_flag) {
     Sim::CollisionState& st = s.mccs;
     if (st.mm_init) {

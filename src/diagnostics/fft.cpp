@@ -5,13 +5,12 @@
 #include <cmath>
 #include <utility>
 
+#include "base/constants.h"
 #include "diagnostics/diagnostics.h"
 
 namespace tesmo {
 
 namespace {
-
-constexpr double TWO_PI = 6.28318530717959;
 
 // Puts complex value i at the bit-reversed index of i.
 void bit_reverse(float* data, int nn) {
@@ -46,7 +45,7 @@ void four1(float* data, int nn, int isign) {
   // each stage joins transforms of length m into transforms of length 2m:
   // X_k = E_k + w^k O_k and X_{k+m} = E_k - w^k O_k with w = exp(isign i pi / m)
   for (int m = 1; m < nn; m *= 2) {
-    const double theta = TWO_PI / (isign * 2.0 * m);
+    const double theta = two_pi / (isign * 2.0 * m);
     const double half = std::sin(0.5 * theta);
     const double wpr = -2.0 * half * half, wpi = std::sin(theta);
     double wr = 1.0, wi = 0.0;
@@ -74,7 +73,7 @@ void realft(float* data, int n, int isign) {
   if (n < 1) return;
   const bool forward = isign == 1;
   if (forward) four1(data, n, 1);
-  const double theta = (forward ? 1 : -1) * TWO_PI / (2.0 * n);
+  const double theta = (forward ? 1 : -1) * two_pi / (2.0 * n);
   const double half = std::sin(0.5 * theta);
   const double wpr = -2.0 * half * half, wpi = std::sin(theta);
   double wr = 1.0 + wpr, wi = wpi;  // exp(i theta): k starts at 1

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/constants.h"
 #include "diagnostics/diagnostics.h"
 #include "driver/ardun.h"
 
@@ -37,7 +38,7 @@ void calfw(Sim& s, float* data) {
     phase[i] =
         none ? 0.0f
              : static_cast<float>(std::atan2(static_cast<double>(re), static_cast<double>(im)) *
-                                  57.29577952383886);
+                                  deg_per_rad_phase);
   }
   for (int i = 0; i < f; i++) {
     data[i] = amp[i];

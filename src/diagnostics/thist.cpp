@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "base/constants.h"
 #include "diagnostics/diagnostics.h"
 #include "driver/ardun.h"
 
@@ -45,7 +46,7 @@ float field_energy(const Sim& s) {
   for (int n = 1; n < nc; n++) S += s.rho[n] * s.phi[n];
   double W = 0.5 * s.area * s.dx * S;
   W += 0.5 * static_cast<double>(s.epsilon) * s.e[0] * s.area * s.phi[0];
-  return static_cast<float>(std::fabs(W / 1.6022e-19));
+  return static_cast<float>(std::fabs(W / elementary_charge));
 }
 
 void wall_values(Sim& s, int isp, int h) {

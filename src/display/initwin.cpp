@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/constants.h"
 #include "display/display.h"
 #include "display/vanplot/vanplot.h"
 #include "driver/ardun.h"
@@ -163,7 +164,7 @@ void distribution_windows(Sim& s) {
              automatic());
       VpCurve(s.fvx_array[isp].data(), s.f_vpar_show[isp][w].data(), &s.nbin_fvx[isp], isp);
     }
-  window("f(theta)", "Theta", 600, 350, range(0, 90, 57.29577951308232f), automatic());
+  window("f(theta)", "Theta", 600, 350, range(0, 90, static_cast<float>(deg_per_rad)), automatic());
   species_curves(s, s.th_array, s.ftheta, s.nbin);
 }
 

@@ -1,8 +1,8 @@
 // The title banner and the two help texts of the command line.
 #include <cstdio>
 
+#include "base/fatal.h"
 #include "driver/driver.h"
-#include "driver/fatal.h"
 
 namespace tesmo {
 

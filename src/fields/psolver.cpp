@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/check.h"
+#include "base/infile.h"
 #include "driver/ardun.h"
 #include "fields/fields.h"
-#include "input/check.h"
-#include "input/infile.h"
 
 namespace tesmo {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/check.h"
 #include "driver/ardun.h"
-#include "input/check.h"
 #include "input/input.h"
 
 namespace tesmo {

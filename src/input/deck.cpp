@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "input/check.h"
+#include "base/check.h"
+#include "base/fatal.h"
 
 namespace tesmo {
 

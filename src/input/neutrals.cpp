@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/check.h"
+#include "base/constants.h"
+#include "base/infile.h"
 #include "driver/ardun.h"
-#include "input/check.h"
-#include "input/infile.h"
 #include "input/input.h"
-#include "particles/particles.h"
 
 namespace tesmo {
 
@@ -19,7 +19,7 @@ namespace {
 
 // Thermal speed [cells/step] of a gas at temperature T [eV].
 float thermal_speed(const Sim& s, int k, float T) {
-  return static_cast<float>(std::sqrt(std::fabs(T * 1.6022e-19 / s.mn[k])) / s.vscale);
+  return static_cast<float>(std::sqrt(std::fabs(T * elementary_charge / s.mn[k])) / s.vscale);
 }
 
 void temperatures(Sim& s, int k, const fvec& T) {

@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/constants.h"
 #include "driver/ardun.h"
 #include "input/input.h"
 
 namespace tesmo {
 
 namespace {
-
-constexpr double PI = 3.141592653589793;
 
 void scale_strength(Sim& s, float& p) {
   if (s.cc_coef != 0) p = s.cc_coef * p;
@@ -46,7 +45,7 @@ void pair_terms(Sim& s) {
   s.m_0 = s.m[0] / (s.m[1] + s.m[0]);
   s.m_1 = s.m[1] / (s.m[1] + s.m[0]);
   double num = 0.25 * s.LL_01 * s.qm[0] * s.qm[1] * s.q[0] * s.q[1] * s.area * s.dt * s.cc_step;
-  double den = static_cast<double>(s.dx) * s.vscale * s.vscale * s.vscale * PI * s.epsilon *
+  double den = static_cast<double>(s.dx) * s.vscale * s.vscale * s.vscale * pi * s.epsilon *
                s.epsilon * s.nc2p * s.m_0 * s.m_1 / s.wt[0];
   s.pp_01 = static_cast<float>(num / den);
   if (s.wt[0] != s.wt[1])
@@ -67,11 +66,11 @@ void ccpar(Sim& s, int isp) {
   float num = s.cc_step * s.dt * s.area * qm * qm * q * q;
   float dxv3 = s.dx * s.vscale * s.vscale * s.vscale;
   s.pp[isp] = static_cast<float>(
-      num / (static_cast<double>(dxv3) * PI * s.epsilon * s.epsilon * s.nc2p / s.wt[isp]));
+      num / (static_cast<double>(dxv3) * pi * s.epsilon * s.epsilon * s.nc2p / s.wt[isp]));
   scale_strength(s, s.pp[isp]);
   s.Z[isp] = static_cast<float>(static_cast<double>(s.area) * std::fabs(q) * 1e+19 /
-                                ((s.nc2p / s.wt[isp]) * 1.6022));
-  s.miu[isp] = static_cast<float>(s.m[isp] * 1e+31 / 9.1094);
+                                ((s.nc2p / s.wt[isp]) * elementary_charge_1e19));
+  s.miu[isp] = static_cast<float>(s.m[isp] * 1e+31 / electron_mass_1e31);
   s.LL[isp] = coulomb_log(s, isp);
   if (s.LL[isp] < 5) {
     char msg[64];

@@ -4,17 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "base/check.h"
+#include "base/constants.h"
 #include "driver/ardun.h"
-#include "input/check.h"
 #include "input/input.h"
 #include "particles/mover.h"
 
 namespace tesmo {
 
 namespace {
-
-constexpr double DEG = 0.017453292519943306;  // radians per degree
-constexpr double TWO_PI = 6.28318530717959;
 
 // Centre, edges and strength of one volume source; `which` is "first" or "second".
 void source_region(Sim& s, int kind, float& Src, float& L_s, float& nc05, float& nc2, float& nc3,
@@ -40,7 +38,7 @@ void source_region(Sim& s, int kind, float& Src, float& L_s, float& nc05, float&
   if (kind > 0)
     Src = static_cast<float>(Src * (2.0 * s.dt) * L_s * s.area / s.nc2p);
   else
-    Src = static_cast<float>(Src * (8.0 * s.dt) * L_s * s.area / s.nc2p / TWO_PI);
+    Src = static_cast<float>(Src * (8.0 * s.dt) * L_s * s.area / s.nc2p / two_pi);
   L_s = static_cast<float>(2.0 * L_s / s.dx);  // from here on the full width in cells
 }
 
@@ -85,12 +83,12 @@ void param(Sim& s) {
   s.freq_hi = s.nfft / 2;
   if (s.nfft != 0) s.df = 1 / (s.nfft * s.dt);
   s.dshort = std::fabs(s.dshort);
-  s.theta0 = static_cast<float>(s.theta0 * DEG);
-  s.psi = static_cast<float>(s.psi * DEG);
+  s.theta0 = static_cast<float>(s.theta0 * rad_per_deg);
+  s.psi = static_cast<float>(s.psi * rad_per_deg);
   s.cs = static_cast<float>(std::cos(static_cast<double>(s.psi)));
   s.sn = static_cast<float>(std::sin(static_cast<double>(s.psi)));
-  s.w0 = static_cast<float>(s.w0 * TWO_PI);
-  s.epsilon = static_cast<float>(s.epsilon * 8.8542e-12);
+  s.w0 = static_cast<float>(s.w0 * two_pi);
+  s.epsilon = static_cast<float>(s.epsilon * vacuum_permittivity);
   s.se = s.dx * s.dx / s.epsilon;
   s.extq_3 = s.extq_2 = s.extq_1 = s.extq;
   s.interval = 1;
@@ -161,7 +159,7 @@ void param(Sim& s) {
     if (s.ramp != 0)
       s.risetime = std::fabs(s.dcbias) / std::fabs(s.ramp);
     else
-      s.risetime = static_cast<float>(3.141592653589793 / s.w0);
+      s.risetime = static_cast<float>(pi / s.w0);
   }
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
+#include "base/check.h"
+#include "base/constants.h"
 #include "driver/ardun.h"
-#include "input/check.h"
 #include "input/input.h"
-#include "particles/particles.h"
 
 namespace tesmo {
 
@@ -50,7 +50,7 @@ float heat_factor(Sim& s, int isp, float vspart, float ht, float L_s) {
 void diagnostic_scales(Sim& s, int isp) {
   const double Qscale =
       0.5 * s.vscale * s.vscale * s.vscale * s.m[isp] * s.nc2p / s.wt[isp] / s.area / s.dx;
-  const double energy = static_cast<double>(s.nc2p * s.Escale[isp]) * 1.6022e-19;
+  const double energy = static_cast<double>(s.nc2p * s.Escale[isp]) * elementary_charge;
   if (s.slow || s.stopfl) {
     // the window of nfft1 steps, whatever the sub-cycling (as for the particle flux), times
     // the weight divisor, formed exactly in double so that it cannot overflow
@@ -114,7 +114,7 @@ void rotation(Sim& s, int isp) {
   } else if (s.i_t[isp] == 2 && std::fabs(qm) > 0) {
     float product = qm * s.bmag * s.dt * s.nstep[isp];
     // a gyration longer than the integer range is refused rather than wrapped
-    s.count_max[isp] = std::abs(to_int(6.283185307179586 / product, -INT_MAX, INT_MAX,
+    s.count_max[isp] = std::abs(to_int(two_pi_exact / product, -INT_MAX, INT_MAX,
                                        "START: species " + std::to_string(isp) + ", wall mode 2",
                                        "count_max (the steps of one gyration)"));
   } else {
@@ -184,7 +184,7 @@ void specpar(Sim& s, int isp, std::vector<float> fj0[2]) {
     for (int w = 0; w < 2; w++)
       if (fj0[w][isp] > 0 && s.vnperpt[isp][w] != s.vnpart[isp][w])
         throw Fatal("For magnetized particles injected at the wall T_par=T_perp\n", false);
-  s.Escale[isp] = static_cast<float>((0.5 * s.vscale) * s.vscale * s.m[isp] / 1.6022e-19);
+  s.Escale[isp] = static_cast<float>((0.5 * s.vscale) * s.vscale * s.m[isp] / elementary_charge);
   diagnostic_scales(s, isp);
 
   s.qm[isp] = s.q[isp] / s.m[isp];

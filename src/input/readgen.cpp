@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/infile.h"
 #include "driver/ardun.h"
 #include "input/deck.h"
-#include "input/infile.h"
 #include "input/input.h"
 
 namespace tesmo {

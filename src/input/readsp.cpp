@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
+#include "base/check.h"
+#include "base/constants.h"
 #include "driver/ardun.h"
-#include "input/check.h"
 #include "input/deck.h"
 #include "input/input.h"
-#include "particles/particles.h"
 
 namespace tesmo {
 
@@ -24,7 +24,7 @@ struct Dist {
 };
 
 float thermal(float T, float m) {
-  return static_cast<float>(std::sqrt(std::fabs(T * 1.6022e-19 / m)));
+  return static_cast<float>(std::sqrt(std::fabs(T * elementary_charge / m)));
 }
 
 // One line of the deck, of any length, without its line end; false at the end of the file.

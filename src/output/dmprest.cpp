@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/check.h"
+#include "base/infile.h"
 #include "display/vanplot/vpio.h"
 #include "driver/ardun.h"
 #include "driver/driver.h"
-#include "input/check.h"
-#include "input/infile.h"
 #include "output/outfile.h"
 #include "output/output.h"
 

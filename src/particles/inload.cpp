@@ -2,6 +2,7 @@
 // drifting bi-Maxwellian taken at bit-reversed table positions.
 #include <cmath>
 
+#include "base/constants.h"
 #include "driver/ardun.h"
 #include "particles/particles.h"
 #include "random/distfunc.h"
@@ -19,7 +20,7 @@ void load(Sim& s, const std::vector<int>& initnp) {
       maxwelli(s, &s.vx[isp][i], &s.vy[isp][i], &s.vz[isp][i], s.vpart[isp], s.vperpt[isp],
                s.vpar0[isp], s.vperp0[isp], s.Index[(i + 1) % NTABLE], s.cs, s.sn);
       // one wavelength of density perturbation over the system
-      if (s.dde != 0) x[i] = x[i] + s.dde * std::sin(6.28318530717959 * x[i] / s.xnc);
+      if (s.dde != 0) x[i] = x[i] + s.dde * std::sin(two_pi * x[i] / s.xnc);
     }
   }
 }

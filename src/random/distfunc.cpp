@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/constants.h"
 #include "driver/ardun.h"
 
 namespace tesmo {
@@ -39,7 +40,7 @@ Pair perpendicular(Sim& s, float vt) {
   float u1 = frand(s);
   double vmag = std::sqrt(2 * std::fabs(std::log(static_cast<double>(u1) + 1e-200))) * vt;
   float u2 = frand(s);
-  return {vmag, static_cast<float>(u2 * 6.28318530717959)};
+  return {vmag, static_cast<float>(u2 * two_pi)};
 }
 
 // Rotates the field-aligned draw into the wall frame and adds the wall-frame drifts.

@@ -2,6 +2,7 @@
 // the single-precision uniform frand and the radical inverse revers.
 #include "random/prest.h"
 
+#include "base/constants.h"
 #include "driver/ardun.h"
 
 namespace tesmo {
@@ -82,7 +83,7 @@ std::uint32_t genrand_int32(Mt19937& g) {
 }
 
 float frand_of(std::uint32_t u) {
-  return static_cast<float>(static_cast<double>(u) * 2.3283064370807974e-10);
+  return static_cast<float>(static_cast<double>(u) * inv_2_32_minus_1);
 }
 
 float frand(Sim& s) { return frand_of(genrand_int32(s.rng)); }

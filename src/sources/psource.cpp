@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/check.h"
+#include "base/constants.h"
+#include "base/infile.h"
 #include "driver/ardun.h"
-#include "input/check.h"
-#include "input/infile.h"
 #include "particles/particles.h"
 #include "random/distfunc.h"
 #include "sources/sources.h"
@@ -100,7 +101,7 @@ double position(Sim& s, const Source& src, double S) {
   const float u = frand(s);
   if (src.kind == 1 || (src.kind == 4 && std::fabs(S) < 1e-5)) return u * src.L_s + src.nc2;
   if (src.kind == 4) return kind4_position(s, src, u, S);
-  return (std::asin(2.0 * u - 1.0) / 3.1415926535898 + 0.5) * src.L_s + src.nc2;
+  return (std::asin(2.0 * u - 1.0) / pi_13 + 0.5) * src.L_s + src.nc2;
 }
 
 // Whole particles owed by a source; the fraction stays for the next step.

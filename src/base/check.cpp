@@ -1,10 +1,10 @@
 // The one checking place for outside numbers: finiteness, integer ranges, positivity.
-#include "input/check.h"
+#include "base/check.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 namespace tesmo {
 

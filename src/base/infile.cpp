@@ -1,12 +1,12 @@
 // Opening an input file: a regular file only, opened without blocking so that a pipe with no
 // writer cannot hold the run before it is refused.
-#include "input/infile.h"
+#include "base/infile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 namespace tesmo {
 
