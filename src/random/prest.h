@@ -10,9 +10,9 @@ struct Sim;
 
 // Generator state of the 32-bit Mersenne Twister; mti = 625 marks a generator never seeded.
 struct Mt19937 {
-  static constexpr int N = 624;
-  std::uint32_t mt[N] = {};
-  int mti = N + 1;
+  static constexpr int N = 624;  // words of the state [count]
+  std::uint32_t mt[N] = {};      // the state [32-bit words]
+  int mti = N + 1;               // next word to temper, N + 1 = never seeded [index]
 };
 
 void init_genrand(Mt19937& g, std::uint32_t seed);

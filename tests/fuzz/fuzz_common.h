@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 namespace tesmo::fuzz {
 
