@@ -49,7 +49,9 @@ struct NeutralRecord {
   fmat nimiu;     // [Nnum][Nnum] gas mass over the pair's total mass [1]
 
   struct CrossSections {  // cross-section tables, built on each process's first call
-    bool init1 = true, init2 = true, init3 = true, init4 = true, init5 = true;  // [flag]
+    // each process's table still to build: elastic, excitation, ionization, ion elastic and
+    // charge exchange [flag]
+    bool init1 = true, init2 = true, init3 = true, init4 = true, init5 = true;
     fmat sels;   // [Nnum][1000] electron elastic, 0.01 eV apart [m^2]
     fmat sels1;  // [Nnum][4000] the same, 1 eV apart [m^2]
     // [Nnum][Nex+1][1000] 0.02 eV apart, [..][4000] 1 eV apart: excitation; slot 0 the total,

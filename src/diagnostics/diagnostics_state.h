@@ -110,7 +110,8 @@ struct DiagnosticsRecord {
   fmat th_array;  // [nsp][nbin] angle of each bin [rad]
   fmat e_array;   // [nsp][nbin] energy of each bin [(cells per step)^2]
   // [nsp][NDP][nbin] energies in each window this step, their sum, their published average
-  fcube fe_mid, fe_mid_ave, fe_mid_show;  // [particles]
+  // [particles]
+  fcube fe_mid, fe_mid_ave, fe_mid_show;
   // [nsp][NDP][nbin_fvx] velocities along x in each window: the same three [particles]
   fcube f_vpar, f_vpar_ave, f_vpar_show;
   fmat fvx_array;  // [nsp][nbin_fvx] bin centres of the velocity distributions [cells per step]

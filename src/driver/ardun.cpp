@@ -14,6 +14,7 @@
 #include "display/vanplot/vanplot.h"
 #include "driver/driver.h"
 #include "fields/fields.h"
+#include "output/filenames.h"
 #include "output/outfile.h"
 #include "output/output.h"
 #include "particles/particles.h"

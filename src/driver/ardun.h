@@ -75,10 +75,11 @@ struct Sim : ParticleRecord,
   Mt19937 rng;             // the one random stream [generator]
   SamplerTables samplers;  // first-call tables of the velocity samplers [tables]
 
-  struct PhaseTimes {  // benchmark build only: wall-clock time per phase [s]
+  struct PhaseTimes {  // benchmark build only: wall-clock time per phase
+    // time in each phase of the cycle and in the whole cycle [s]
     double mover = 0, boundary = 0, collisions = 0, coulomb = 0, nodes = 0, field = 0,
-           diagnostics = 0, cycle = 0;  // [s]
-    double particle_steps = 0;          // particles pushed, summed over the steps [particle-steps]
+           diagnostics = 0, cycle = 0;
+    double particle_steps = 0;  // particles pushed, summed over the steps [particle-steps]
   } phases;
   struct RunCounters {        // the main cycle's own counters
     int currentDumpNo = 0;    // number of the next dump [count]

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/ardun.h"
-#include "driver/driver.h"
+#include "output/filenames.h"
 #include "output/outfile.h"
 #include "output/output.h"
 

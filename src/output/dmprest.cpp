@@ -14,7 +14,7 @@
 #include "base/infile.h"
 #include "display/vanplot/vpio.h"
 #include "driver/ardun.h"
-#include "driver/driver.h"
+#include "output/filenames.h"
 #include "output/outfile.h"
 #include "output/output.h"
 

@@ -12,8 +12,8 @@ constexpr int NTABLE = 2097152;  // entries of a fine sampling table (2^21)
 // Tables of the samplers, each built on its sampler's first call and kept for the run.
 struct SamplerTables {
   // 1 while the table of each sampler is still to be built [flag]
-  int init_maxwelli = 1, init_maxwell = 1, init_fmaxwell = 1;
-  int init_vmaxwell0 = 1, init_vmaxwell1 = 1, init_secdist = 1;
+  int init_maxwelli = 1, init_maxwell = 1, init_fmaxwell = 1, init_vmaxwell0 = 1,
+      init_vmaxwell1 = 1, init_secdist = 1;
   std::vector<float> maxwelli_table;  // fmaxw sampled on [-5, 5] [thermal speeds]
   std::vector<float> maxwell_table;   // fmaxw sampled on [-5, 0] [thermal speeds]
   std::vector<float> fmaxwell_table;  // 1024 entries, antisymmetric [thermal speeds]

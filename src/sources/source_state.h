@@ -30,9 +30,9 @@ struct SourceRecord {
   fvec Src_con, Src_con1;  // [nsp] particles created by each source per step [super-particles]
   fvec Stemp, Stemp1;      // [nsp] fraction of a particle owed by each source [super-particles]
   fvec heat, heat1;        // [nsp] heating constants -nstep*vspart*ht/L_s [1]
-  // [nsp] thermal speeds and drifts of the first, second source: [m/s] as read, then
-  // [cells per step]
+  // [nsp] thermal speeds and drifts of the first source: [m/s] as read, [cells per step] after
   fvec vspart, vsperpt, vspar0, vsperp0;
+  // [nsp] the same of the second source: [m/s] as read, [cells per step] after specpar
   fvec vspart1, vsperpt1, vspar01, vsperp01;
   ivec ht_sp;               // [nsp] heating switch of each species [flag]
   std::vector<pt> phi_six;  // [ng] kind-4 source table: node and value [node], [1]

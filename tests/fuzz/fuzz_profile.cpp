@@ -7,6 +7,7 @@
 #include "driver/driver.h"
 #include "fuzz_common.h"
 #include "input/input.h"
+#include "output/filenames.h"
 #include "particles/particles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {

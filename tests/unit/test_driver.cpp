@@ -4,6 +4,7 @@
 
 #include "deck_fixture.h"
 #include "driver/driver.h"
+#include "output/filenames.h"
 
 namespace tesmo::testing {
 
