@@ -83,6 +83,7 @@ bool cycle_step(Sim& s) {
     std::printf(".");
     std::fflush(stdout);
   }
+  // 1. the display's events (display/vanplot/vpevent.cpp), then the clock and the species due
   if (s.dwindow) vanplot::VpEvent();
   s.t += s.dt;
   s.tstep++;
@@ -93,10 +94,13 @@ bool cycle_step(Sim& s) {
   const auto cycle_t0 = std::chrono::steady_clock::now();
 #endif
   PHASE_START();
+  // 2. push: the mover chosen at start-up (particles/mover.cpp)
   s.move_p(s);
   PHASE_END(mover);
+  // 3. walls, injection, volume sources and surface emission (particles/padjus.cpp)
   adjust(s);
   PHASE_END(boundary);
+  // 4. collisions with the neutral gases (collisions/mcc.cpp)
   if (s.Nnum != 0) mcc(s);
   PHASE_END(collisions);
   for (int isp = 0; isp < s.nsp; isp++)
@@ -107,26 +111,34 @@ bool cycle_step(Sim& s) {
       throw Fatal(msg, false);
     }
   PHASE_RESTART();
+  // 5. Coulomb collisions every cc_step steps (collisions/bincc.cpp)
   if (s.ccc != 0 && s.tstep % s.cc_step == 0) bincc(s);
   PHASE_END(coulomb);
+  // 6. node counts, moments and charge density (fields/pflmv.cpp, fields/prof.cpp)
   accum(s);
   PHASE_END(nodes);
+  // 7. field solve and circuit (fields/psolver.cpp)
   if (s.field != 0) fields(s);
   PHASE_END(field);
+  // 8. histories, averages and spectra (diagnostics/histfft.cpp)
   history(s);
   PHASE_END(diagnostics);
+  // 9. the movie (output/movie.cpp)
   if (s.mflag != 0) movf(s, s.dargv2, s.mvstep, s.mflag);
 #ifdef TESMO_BENCH
   s.phases.cycle +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - cycle_t0).count();
 #endif
 
+  // 10. the last step of a batch run: its dump and data file (output/dmprest.cpp, datfile.cpp)
   if (s.dwindow == 0 && s.tstep == s.last_step) {
     write_dump(s);
     cridatfile(s, s.datfile, s.dargv1, s.dargv1a, r.currentDatNo);
     timing_line(s);
     return true;
   }
+  // 11. the stop criterion (here), the periodic dump and data file (output/dmprest.cpp,
+  // output/datfile.cpp), and the display's redraw (display/vanplot/vpevent.cpp)
   stop_criterion(s);
   if (s.dmpstep != 0 && s.tstep % s.dmpstep == 0) {
     write_dump(s);

@@ -6,7 +6,8 @@
    or in the comment lines right above it;
 2. every include arrow between folders points down the layering below (a folder includes
    only folders under it), except for the arrows listed in ALLOWED_UP with their reason;
-3. every procedure that docs/map.md lists exists in the file it names.
+3. every procedure that docs/map.md lists exists in the file it names, and every procedure
+   a header declares is listed there.
 
 Prints the member count of every record and what breaks a rule; exits 1 on a break."""
 import os
@@ -135,6 +136,10 @@ def check_includes():
 
 
 # ---- 3. the map ----
+# a procedure declared at the left margin of a header: type, name, opening parenthesis
+DECLARED = re.compile(r"^(?:\[\[noreturn\]\][ \t]+)?(?!extern|return|using|struct|template)"
+                      r"[\w:<>,*&]+(?:[ \t]+[\w:<>,*&]+)*[ \t]+[*&]*(\w+)\(", re.M)
+
 def check_map():
     path = os.path.join(ROOT, "docs", "map.md")
     if not os.path.isfile(path):
@@ -149,6 +154,13 @@ def check_map():
             continue
         if not re.search(r"\b%s\b" % re.escape(name), open(full).read()):
             fail("docs/map.md: `%s` is not in %s" % (name, rel))
+    listed = {name for name, _ in rows}
+    for rel, text in sources():
+        if not rel.endswith(".h"):
+            continue
+        for name in DECLARED.findall(text):
+            if name not in listed:
+                fail("docs/map.md: `%s` (declared in %s) is not listed" % (name, rel))
     print("docs/map.md: %d procedures" % len(rows))
 
 
