@@ -9,6 +9,7 @@
 
 #include "base/constants.h"
 #include "collisions/collisions.h"
+#include "collisions/rotate.h"
 #include "driver/ardun.h"
 #include "random/prest.h"
 
@@ -37,10 +38,10 @@ void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, f
     dy = sc * sp * uz;
     dz = d * uz;
   } else {
-    const double A = sp * sc / up, B = cp * sc / up;
-    dx = ux * d + ux * uz * B - uy * U * A;
-    dy = uy * d + uy * uz * B + ux * U * A;
-    dz = uz * d - up * up * B;
+    const Turned t = turn(ux, uy, uz, up, U, d, cp, sp, sc);
+    dx = t.x;
+    dy = t.y;
+    dz = t.z;
   }
   // each particle follows the turn by its mass fraction: the pair's momentum is unchanged
   *vx1 = static_cast<float>(*vx1 + m1 * dx);

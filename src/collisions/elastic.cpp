@@ -7,13 +7,8 @@
 namespace tesmo {
 
 void elastic_electron(Sim& s, int j, int e, int p, float E, float vel) {
-  float* vx = &s.vx[e][p];
-  float* vy = &s.vy[e][p];
-  float* vz = &s.vz[e][p];
-  *vx /= vel;
-  *vy /= vel;
-  *vz /= vel;
-  newvel(s, E, vel, vx, vy, vz, j, 1, s.sctane[0][j]);
+  const Velocity v = unit_direction(s, e, p, vel);
+  newvel(s, E, vel, v.vx, v.vy, v.vz, j, 1, s.sctane[0][j]);
 }
 
 void elastic_ion(Sim& s, int j, int k, int sp, int p, float E, float vel, float* g,

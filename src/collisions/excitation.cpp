@@ -47,17 +47,11 @@ bool excitation(Sim& s, int j, int e, int p, int cell, float& E, float vel, floa
     const float p_ef = efsigma(s, s.Tx[s.ecolsp][cell], s.srho[s.ecolsp][cell]);
     if (p_ef > frand(s)) return true;  // still counted as an excitation
   }
-  float* vx = &s.vx[e][p];
-  float* vy = &s.vy[e][p];
-  float* vz = &s.vz[e][p];
-  *vx /= vel;
-  *vy /= vel;
-  *vz /= vel;
+  const Velocity v = unit_direction(s, e, p, vel);
   E = E - energy_loss(s, j, E, r, del);
   // an energy left below 0 (the grid rounded the threshold) moves on undeflected with its
   // magnitude
-  const float v = static_cast<float>(std::sqrt(std::fabs(static_cast<double>(E)) / s.Escale[e]));
-  newvel(s, E, v, vx, vy, vz, j, 0, s.sctane[1][j]);
+  newvel(s, E, electron_speed(s, e, E), v.vx, v.vy, v.vz, j, 0, s.sctane[1][j]);
   return false;
 }
 

@@ -55,40 +55,25 @@ void Escat(Sim& s, float* en1, float* en2, int i) {
   *en2 = E2;
 }
 
-namespace {
-
-// Speed [cells/step] of an electron of energy E [eV]; a negative energy (an ionization below
-// its threshold through the excited states) counts by its magnitude.
-float speed(const Sim& s, int e, float E) {
-  return static_cast<float>(std::sqrt(std::fabs(static_cast<double>(E)) / s.Escale[e]));
-}
-
-}  // namespace
-
 void ionization(Sim& s, int j, int e, int p, int cell, float E, float vel) {
   const int ion = s.icolsp[j];
   const int fresh = s.ecolsp;  // the released electron was never reflected, also when e is a twin
   need_room(s, fresh);         // both species must have room before either is written
   need_room(s, ion);
-  float* vx = &s.vx[e][p];
-  float* vy = &s.vy[e][p];
-  float* vz = &s.vz[e][p];
-  *vx /= vel;
-  *vy /= vel;
-  *vz /= vel;
+  const Velocity v = unit_direction(s, e, p, vel);
   float E2 = 0;
   Escat(s, &E, &E2, j);
   const int n = new_particle(s, fresh);  // leaves along the incident direction, then scattered
-  s.vx[fresh][n] = *vx;
-  s.vy[fresh][n] = *vy;
-  s.vz[fresh][n] = *vz;
-  newvel(s, E2, speed(s, e, E2), &s.vx[fresh][n], &s.vy[fresh][n], &s.vz[fresh][n], j, 0,
+  s.vx[fresh][n] = *v.vx;
+  s.vy[fresh][n] = *v.vy;
+  s.vz[fresh][n] = *v.vz;
+  newvel(s, E2, electron_speed(s, e, E2), &s.vx[fresh][n], &s.vy[fresh][n], &s.vz[fresh][n], j, 0,
          s.sctane[2][j]);
   s.x[fresh][n] = s.x[e][p];
   const int m = new_particle(s, ion);  // born with a velocity of the gas
   fmaxwell(s, &s.vx[ion][m], &s.vy[ion][m], &s.vz[ion][m], s.Tneut[j][cell]);
   s.x[ion][m] = s.x[e][p];
-  newvel(s, E, speed(s, e, E), vx, vy, vz, j, 0, s.sctane[2][j]);
+  newvel(s, E, electron_speed(s, e, E), v.vx, v.vy, v.vz, j, 0, s.sctane[2][j]);
   if (s.slow) add_event(s, s.ionrate[j].data(), s.x[ion][m]);
 }
 

@@ -8,6 +8,16 @@ namespace tesmo {
 
 struct Sim;
 
+// The incident direction: the velocity of particle p of species sp divided in place by its
+// speed vel [cells/step], the unit vector a scattering then turns. Returns the components.
+struct Velocity {
+  float *vx, *vy, *vz;
+};
+Velocity unit_direction(Sim& s, int sp, int p, float vel);
+// Speed [cells/step] of an electron of species e with energy E [eV]; a negative energy (an
+// ionization or excitation whose threshold the grid rounded) counts by its magnitude.
+float electron_speed(const Sim& s, int e, float E);
+
 // Adds an event at position x [cells] to a profile over the nodes, linearly weighted to the
 // two nodes of its cell; the wall nodes, having half a cell, count twice.
 void add_event(Sim& s, float* prof, double x);

@@ -5,6 +5,7 @@
 
 #include "base/constants.h"
 #include "collisions/collisions.h"
+#include "collisions/rotate.h"
 #include "driver/ardun.h"
 
 namespace tesmo {
@@ -51,11 +52,11 @@ void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, in
     ny = sn * std::sin(static_cast<double>(phi));
     nz = c;
   } else {
-    const double A = std::sin(static_cast<double>(phi)) * sn / up;
-    const double B = std::cos(static_cast<double>(phi)) * sn / up;
-    nx = ux * c + ux * uz * B - uy * A;
-    ny = uy * c + uy * uz * B + ux * A;
-    nz = uz * c - up * up * B;
+    const Turned n = turn(ux, uy, uz, up, 1.0, c, std::cos(static_cast<double>(phi)),
+                          std::sin(static_cast<double>(phi)), sn);
+    nx = n.x;
+    ny = n.y;
+    nz = n.z;
   }
   *vx = static_cast<float>(vel * nx);
   *vy = static_cast<float>(vel * ny);

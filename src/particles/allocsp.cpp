@@ -12,7 +12,7 @@ namespace tesmo {
 
 namespace {
 
-constexpr int TABLE = 2097152;  // entries of a velocity sampling table (2^21)
+constexpr int TABLE = NTABLE;  // entries of a velocity sampling table (2^21)
 
 void zeros(int n, std::initializer_list<fvec*> list) {
   for (fvec* v : list) v->assign(n, 0.0f);

@@ -29,13 +29,22 @@ int new_particle(Sim& s, int isp) {
   return i;
 }
 
-void moveLastParticle(Sim& s, int isp, int trg, int also_c_omt) {
-  const int last = --s.np[isp];
+namespace {
+
+// Removes particle trg of species isp whose count is `count`: the last one fills its slot.
+void fill_from_last(Sim& s, int isp, int trg, int& count, bool also_c_omt) {
+  const int last = --count;
   s.x[isp][trg] = s.x[isp][last];
   s.vx[isp][trg] = s.vx[isp][last];
   s.vy[isp][trg] = s.vy[isp][last];
   s.vz[isp][trg] = s.vz[isp][last];
   if (also_c_omt) s.c_omt[isp][trg] = s.c_omt[isp][last];
+}
+
+}  // namespace
+
+void moveLastParticle(Sim& s, int isp, int trg, int also_c_omt) {
+  fill_from_last(s, isp, trg, s.np[isp], also_c_omt != 0);
 }
 
 void copyParticleSpecies(Sim& s, int isp, int src) {
@@ -86,17 +95,23 @@ void to_twin(Sim& s, int isp, int i) {
   moveLastParticle(s, isp, i, keeps_c_omt(s, isp));
 }
 
+// A particle of species isp at slot i reaching the right wall: its energy and count go to the
+// wall diagnostics (the wall distribution in full diagnostics, else the wall-flux window).
+void right_wall_record(Sim& s, int isp, int i) {
+  const float E = Ep(s, isp, i);
+  if (s.slow) {
+    walld(s, isp, E, 0.0f, 1);
+  } else {
+    s.F_tempRHS[isp] += 1;
+    if (s.Ef_flag) s.Efrhs_temp[isp] += E;
+  }
+}
+
 // The particle at slot i is beyond the right wall; *i moves on only for a gyrating particle.
 void right_wall(Sim& s, int isp, int* i) {
   if (s.i_t[isp] == 2) {
     if (vpar_of(s, isp, *i) <= 0) {
-      const float E = Ep(s, isp, *i);
-      if (s.slow) {
-        walld(s, isp, E, 0.0f, 1);
-      } else {
-        s.F_tempRHS[isp] += 1;
-        if (s.Ef_flag) s.Efrhs_temp[isp] += E;
-      }
+      right_wall_record(s, isp, *i);
       moveLastParticle(s, isp, *i, 1);
     } else {
       reinj(s, i, isp, &s.np[isp]);
@@ -378,23 +393,10 @@ void reinj(Sim& s, int* j, int iisp, int* inp) {
   count += 1;
   if (count > s.count_max[iisp]) {
     // outside for more than a gyration period: it does not come back
-    const int last = --*inp;
-    s.x[iisp][i] = s.x[iisp][last];
-    s.vx[iisp][i] = s.vx[iisp][last];
-    s.vy[iisp][i] = s.vy[iisp][last];
-    s.vz[iisp][i] = s.vz[iisp][last];
-    s.c_omt[iisp][i] = s.c_omt[iisp][last];
+    fill_from_last(s, iisp, i, *inp, true);
     return;
   }
-  if (count == 1) {
-    const float E = Ep(s, iisp, i);
-    if (s.slow) {
-      walld(s, iisp, E, 0.0f, 1);
-    } else {
-      s.F_tempRHS[iisp] += 1;
-      if (s.Ef_flag) s.Efrhs_temp[iisp] += E;
-    }
-  }
+  if (count == 1) right_wall_record(s, iisp, i);
   *j += 1;
 }
 

@@ -47,16 +47,10 @@ Source second_source(const Sim& s) {
           s.vsperp01};
 }
 
-// Position of a fine sampling table for a uniform variate.
-int table_position(Sim& s) {
-  const int R = static_cast<int>(frand(s) * 2097152.0f);
-  return R > 2097151 ? 2097151 : R;
-}
-
 // Velocity of particle j from the source's distribution; dir 0 lets the sampler choose the
 // sign along the field. The temperature scales with |1 - (x - centre) tasr / L_s|.
 void source_velocity(Sim& s, const Source& src, int isp, int j, int dir) {
-  const int R = table_position(s);
+  const int R = table_index(frand(s), NTABLE);
   float vt = src.vspart[isp], vperp = src.vsperpt[isp];
   if (src.tas != 0) {
     const double d = (s.x[isp][j] - src.nc05) * static_cast<double>(src.tasr) / src.L_s;
