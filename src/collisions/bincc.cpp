@@ -22,13 +22,13 @@ void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, f
   const double up = std::sqrt(ux * ux + uy * uy);
   const double U = std::sqrt(ux * ux + uy * uy + uz * uz);
 
-  const float phi = static_cast<float>(two_pi * frand(s));
+  const float phi = static_cast<float>(two_pi * static_cast<double>(frand(s)));
   const double R = frand(s);
   // a cell whose coefficient is 0 deflects nothing, also when R = 0 makes |ln R| infinite
-  const double strength = coef == 0 ? 0.0 : std::fabs(std::log(R)) * coef;
+  const double strength = coef == 0 ? 0.0 : std::fabs(std::log(R)) * static_cast<double>(coef);
   double chi = std::sqrt(strength / (U * U * U + 1e-200));
   // beyond a right angle the small-angle law means nothing: the pair scatters isotropically
-  if (chi > 1.570796327) chi = frand(s) * 1.570796327;
+  if (chi > 1.570796327) chi = static_cast<double>(frand(s)) * 1.570796327;
 
   const double d = std::cos(chi) - 1, sc = std::sin(chi);
   const double cp = std::cos(static_cast<double>(phi)), sp = std::sin(static_cast<double>(phi));
@@ -44,12 +44,12 @@ void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, f
     dz = t.z;
   }
   // each particle follows the turn by its mass fraction: the pair's momentum is unchanged
-  *vx1 = static_cast<float>(*vx1 + m1 * dx);
-  *vy1 = static_cast<float>(*vy1 + m1 * dy);
-  *vz1 = static_cast<float>(*vz1 + m1 * dz);
-  *vx2 = static_cast<float>(*vx2 - m2 * dx);
-  *vy2 = static_cast<float>(*vy2 - m2 * dy);
-  *vz2 = static_cast<float>(*vz2 - m2 * dz);
+  *vx1 = static_cast<float>(static_cast<double>(*vx1) + static_cast<double>(m1) * dx);
+  *vy1 = static_cast<float>(static_cast<double>(*vy1) + static_cast<double>(m1) * dy);
+  *vz1 = static_cast<float>(static_cast<double>(*vz1) + static_cast<double>(m1) * dz);
+  *vx2 = static_cast<float>(static_cast<double>(*vx2) - static_cast<double>(m2) * dx);
+  *vy2 = static_cast<float>(static_cast<double>(*vy2) - static_cast<double>(m2) * dy);
+  *vz2 = static_cast<float>(static_cast<double>(*vz2) - static_cast<double>(m2) * dz);
 }
 
 namespace {
@@ -79,7 +79,7 @@ void same_species(Sim& s, int isp, bool lists) {
     const int drawn = P[r] != 0 ? P[r] : r;
     P[r] = P[n] != 0 ? P[n] : n;
     const int p = drawn - 1;
-    if (!(x[p] < s.xnc)) continue;  // beyond the system: takes no part
+    if (!(x[p] < static_cast<double>(s.xnc))) continue;  // beyond the system: takes no part
     const int c = static_cast<int>(x[p]);
     if (lists) s.Ldav[isp][c].push_back(p);
     if (st.col[c] == 0) {

@@ -23,13 +23,13 @@ float three_segment(float en, float E0, float E1, float E2, float sm) {
   if (en <= E1) return sm * (en - E0) / (E1 - E0);
   if (en <= E2) return sm;
   const float smE2 = sm * E2;
-  return static_cast<float>(smE2 / std::log(static_cast<double>(E2)) *
-                            std::log(static_cast<double>(en)) / en);
+  return static_cast<float>(static_cast<double>(smE2) / std::log(static_cast<double>(E2)) *
+                            std::log(static_cast<double>(en)) / static_cast<double>(en));
 }
 
 // Index of a coarse 1 eV electron table: rounded to the nearest grid energy, at most 3999.
 inline int coarse_index(float E) {
-  const double v = E + 0.5;
+  const double v = static_cast<double>(E) + 0.5;
   return v < 3999.0 ? static_cast<int>(v) : 3999;
 }
 
@@ -192,14 +192,15 @@ void build_ion(Sim& s, int ctp, bool& any, std::vector<fmat>& t1, std::vector<fm
 // A fitted pair a + b/sqrt(E), or the pair's tables: fine below 0.1 eV, middle below 20 eV,
 // coarse (truncated) below 4000 eV, and nothing above.
 inline float ion_lookup(const fvec& t1, const fvec& t2, const fvec& t3, float E) {
-  if (E < 0.1) return t1[static_cast<int>(E * 10000)];
+  if (static_cast<double>(E) < 0.1) return t1[static_cast<int>(E * 10000)];
   if (E < 20) return t2[static_cast<int>(E * 10)];
   if (E < 4000) return t3[static_cast<int>(E)];
   return 0.0f;
 }
 
 inline float ion_fit(float a, float b, float E) {
-  return static_cast<float>(a + b / (std::sqrt(static_cast<double>(E)) + 1e-30));
+  return static_cast<float>(static_cast<double>(a) +
+                            static_cast<double>(b) / (std::sqrt(static_cast<double>(E)) + 1e-30));
 }
 
 const char* const O2_CHANNELS[11] = {
@@ -235,8 +236,13 @@ float feh_i(float en) {
   const float e = en / I + 1;
   const float u = e - 1;
   const float e2 = e * e, e3 = e2 * e, e4 = e3 * e, e5 = e4 * e;
-  const double poly = 0.18102 - 1.0 / e + 0.028706 / e2 - 2.0055 / e3 + 1.1819 / e4 - 0.36406 / e5;
-  return static_cast<float>(s0 * (1 - 1.0 / u + std::log(static_cast<double>(u)) * poly) / (e + 1));
+  const double poly = 0.18102 - 1.0 / static_cast<double>(e) + 0.028706 / static_cast<double>(e2) -
+                      2.0055 / static_cast<double>(e3) + 1.1819 / static_cast<double>(e4) -
+                      0.36406 / static_cast<double>(e5);
+  return static_cast<float>(
+      static_cast<double>(s0) *
+      (1 - 1.0 / static_cast<double>(u) + std::log(static_cast<double>(u)) * poly) /
+      (static_cast<double>(e + 1)));
 }
 
 void dec1(Sim& s, std::string& tchr, int& dattp, int chtp, int ntp, int ctp, int extp) {

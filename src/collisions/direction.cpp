@@ -15,7 +15,8 @@ Velocity unit_direction(Sim& s, int sp, int p, float vel) {
 }
 
 float electron_speed(const Sim& s, int e, float E) {
-  return static_cast<float>(std::sqrt(std::fabs(static_cast<double>(E)) / s.Escale[e]));
+  return static_cast<float>(
+      std::sqrt(std::fabs(static_cast<double>(E)) / static_cast<double>(s.Escale[e])));
 }
 
 }  // namespace tesmo

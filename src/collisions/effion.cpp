@@ -32,9 +32,12 @@ float excitation_rate(Sim& s, float T) {
   for (int q = 1; q < 40000; q++) {
     const float E = static_cast<float>(q * 0.1);
     // the product with the exponential and the sum in double, stored as float
-    sum = static_cast<float>(sum + sigma2(s, 0, E, 0) * E * std::exp(static_cast<double>(-E / T)));
+    sum =
+        static_cast<float>(static_cast<double>(sum) + static_cast<double>(sigma2(s, 0, E, 0) * E) *
+                                                          std::exp(static_cast<double>(-E / T)));
   }
-  return static_cast<float>(sum * (66924 / T) / std::sqrt(static_cast<double>(T)));
+  return static_cast<float>(static_cast<double>(sum * (66924 / T)) /
+                            std::sqrt(static_cast<double>(T)));
 }
 
 void build_table(Sim& s) {
@@ -57,7 +60,8 @@ void build_table(Sim& s) {
 
 // Nearest table row of temperature T, held within 0 .. rows.
 int row_of(const Sim::EffIonTable& t, float T) {
-  const double v = T < t.emin ? static_cast<float>(10 * T) + 0.5 : t.emin1 + T;
+  const double v = T < t.emin ? static_cast<double>(static_cast<float>(10 * T)) + 0.5
+                              : static_cast<double>(t.emin1 + T);
   if (!(v >= 0)) return 0;
   return v < t.rows ? static_cast<int>(v) : t.rows;
 }
@@ -113,7 +117,7 @@ float efsigma(Sim& s, float energy, float density) {
   if (n - t.dens[0] <= 0) return 0.0f;
   if (n - t.dens[t.cols] > 0) {
     char msg[64];
-    std::snprintf(msg, sizeof msg, "Too high density! Density=%g", n);
+    std::snprintf(msg, sizeof msg, "Too high density! Density=%g", static_cast<double>(n));
     throw Fatal(msg, false);
   }
   const int i = row_of(t, energy);

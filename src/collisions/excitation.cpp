@@ -19,7 +19,7 @@ void count(Sim& s, int j, int e, int p, int cell) {
     else
       s.Harhs_temp[j] += 1;
   } else if (s.Ef_flag) {
-    if (s.x[e][p] <= s.nc05)
+    if (s.x[e][p] <= static_cast<double>(s.nc05))
       s.Halhs_temp[j] += 1;
     else
       s.Harhs_temp[j] += 1;

@@ -19,12 +19,17 @@ float feh_ecr(Sim& s, float e_p) {
   const double lt = std::log(t);
   const double bound = (1 - 1 / t) + 1 / (t * t) + 0.49911 * lt;
   for (;;) {
-    const float w = static_cast<float>(1 + frand(s) * (t - 1) * 0.5);
-    const double M = frand(s) * bound;
+    const float w = static_cast<float>(1 + static_cast<double>(frand(s)) * (t - 1) * 0.5);
+    const double M = static_cast<double>(frand(s)) * bound;
     const float w2 = w * w, w3 = w2 * w;
     const float tw = e_p - w;
-    const double f = 1.0 / w2 + 1.0 / ((tw + 1.0) * (tw + 1.0)) - 1.0 / (w * (tw + 1.0)) +
-                     lt * (0.75206 / w - 0.014353 - 0.29548 / w2 + 0.056884 / w3) / w3;
+    const double f = 1.0 / static_cast<double>(w2) +
+                     1.0 / ((static_cast<double>(tw) + 1.0) * (static_cast<double>(tw) + 1.0)) -
+                     1.0 / (static_cast<double>(w) * (static_cast<double>(tw) + 1.0)) +
+                     lt *
+                         (0.75206 / static_cast<double>(w) - 0.014353 -
+                          0.29548 / static_cast<double>(w2) + 0.056884 / static_cast<double>(w3)) /
+                         static_cast<double>(w3);
     if (!(M > f)) return w;
   }
 }
@@ -42,11 +47,12 @@ void Escat(Sim& s, float* en1, float* en2, int i) {
   } else if (code == 0 || code == 4) {
     // E2 = 10 tan(R atan(X/20)) follows a Lorentzian-like spectrum of width 10 eV, at most X/2
     const float X = E - I;
-    E2 = static_cast<float>(10 * std::tan(frand(s) * std::atan(X / 20.0)));
+    E2 = static_cast<float>(
+        10 * std::tan(static_cast<double>(frand(s)) * std::atan(static_cast<double>(X) / 20.0)));
     E1 = X - E2;
   } else if (code < 4) {
     const float w = feh_ecr(s, E / I);
-    E2 = static_cast<float>(static_cast<double>(I) * (w - 1.0));
+    E2 = static_cast<float>(static_cast<double>(I) * (static_cast<double>(w) - 1.0));
     E1 = E - (I + E2);
   } else {
     throw Fatal("Data for ionization is missing");

@@ -24,7 +24,7 @@ float max_sigmav(F sigma, V speed) {
   double best = 0;
   for (int n = 0; n < 40000; n++) {
     const float E = static_cast<float>(n * 0.1);
-    const double v = sigma(E) * speed(E);
+    const double v = static_cast<double>(sigma(E)) * speed(E);
     if (v > best) best = v;  // a NaN (an infinite cross section at E = 0) never wins
   }
   return static_cast<float>(best);
@@ -48,7 +48,7 @@ void first_call(Sim& s) {
     fvec& N = s.Nneut[j];
     if (s.sourcD == 3) {
       const int lo = std::max(static_cast<int>(s.nc2), 0);
-      const int hi = std::min(static_cast<int>(s.nc3 + 1.0), s.ng - 1);
+      const int hi = std::min(static_cast<int>(static_cast<double>(s.nc3) + 1.0), s.ng - 1);
       for (int n = lo; n <= hi; n++) N[n] = 0;
     }
     c.Nmax[j] = *std::max_element(N.begin(), N.end());
@@ -59,7 +59,9 @@ void first_call(Sim& s) {
         return sigma1(s, j, E) + sigma2(s, j, E, 0) + sigma3(s, j, E);
       };
       const double m = s.m[s.ecolsp];
-      auto speed = [m](float E) { return std::sqrt(E * two_e / m); };  // [m/s], E [eV]
+      auto speed = [m](float E) {
+        return std::sqrt(static_cast<double>(E) * two_e / m);
+      };  // [m/s], E [eV]
       c.max_sigmav_e[j] = max_sigmav(total, speed);
       c.col_prob_e[j] = probability(c.max_sigmav_e[j], c.Nmax[j], s.dt);
       c.ecol_extra[j] = c.ecol_extra_twin[j] = 0.5f;
@@ -70,7 +72,7 @@ void first_call(Sim& s) {
       auto total = [&s, a, b](float E) { return sigma4(s, a, b, E) + sigma5(s, a, b, E); };
       // the relative speed at centre-of-mass energy E: the reduced mass is m nimiu
       const double m = s.m[s.icolsp[a]], mu = s.nimiu[a][b];
-      auto speed = [m, mu](float E) { return std::sqrt(E * two_e / m / mu); };
+      auto speed = [m, mu](float E) { return std::sqrt(static_cast<double>(E) * two_e / m / mu); };
       c.max_sigmav_i[a][b] = max_sigmav(total, speed);
       c.col_prob_i[a][b] = probability(c.max_sigmav_i[a][b], c.Nmax[b], s.dt);
       c.icol_extra[a][b] = c.icol_extra_twin[a][b] = 0.5f;

@@ -16,13 +16,14 @@ namespace {
 // cumulative distribution of the screened-Coulomb-like cross section gives
 // c = (a + 2 - 2 (a + 1)^R)/a, forward-peaked at high energy.
 double scattering_cosine(Sim& s, float energy, float ang) {
-  if (energy < 1e-30) return 1.0;  // no energy: no deflection
-  if (ang > 1e-6) {
+  if (static_cast<double>(energy) < 1e-30) return 1.0;  // no energy: no deflection
+  if (static_cast<double>(ang) > 1e-6) {
     const float a = energy * ang;
     const double R = frand(s);
-    return ((a + 2.0) - 2.0 * std::pow(a + 1.0, R)) / a;
+    return ((static_cast<double>(a) + 2.0) - 2.0 * std::pow(static_cast<double>(a) + 1.0, R)) /
+           static_cast<double>(a);
   }
-  return 1.0 - 2.0 * frand(s);
+  return 1.0 - 2.0 * static_cast<double>(frand(s));
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, in
             float ang) {
   const double c = scattering_cosine(s, energy, ang);
   const double sn = std::sqrt(std::fabs(1.0 - c * c));
-  const float phi = static_cast<float>(two_pi * frand(s));
+  const float phi = static_cast<float>(two_pi * static_cast<double>(frand(s)));
   if (e_flag) {
     Sim::CollisionState& st = s.mccs;
     if (st.mm_init) {
@@ -42,7 +43,8 @@ void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, in
     }
     // an electron scattered by the angle theta on a target of mass M keeps the fraction
     // 1 - (1 - cos theta) 2m/M of its energy
-    vel = static_cast<float>(vel * std::sqrt(1.0 - (1.0 - c) * st.mm[itype]));
+    vel = static_cast<float>(static_cast<double>(vel) *
+                             std::sqrt(1.0 - (1.0 - c) * static_cast<double>(st.mm[itype])));
   }
   const double ux = *vx, uy = *vy, uz = *vz;
   const double up = std::sqrt(ux * ux + uy * uy);
@@ -58,9 +60,9 @@ void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, in
     ny = n.y;
     nz = n.z;
   }
-  *vx = static_cast<float>(vel * nx);
-  *vy = static_cast<float>(vel * ny);
-  *vz = static_cast<float>(vel * nz);
+  *vx = static_cast<float>(static_cast<double>(vel) * nx);
+  *vy = static_cast<float>(static_cast<double>(vel) * ny);
+  *vz = static_cast<float>(static_cast<double>(vel) * nz);
 }
 
 }  // namespace tesmo

@@ -53,8 +53,10 @@ void four1(float* data, int nn, int isign) {
       for (int i = k; i < nn; i += 2 * m) {
         float* a = data + 2 * i;
         float* b = data + 2 * (i + m);
-        const float tr = static_cast<float>(wr * b[0] - wi * b[1]);
-        const float ti = static_cast<float>(wr * b[1] + wi * b[0]);
+        const float tr =
+            static_cast<float>(wr * static_cast<double>(b[0]) - wi * static_cast<double>(b[1]));
+        const float ti =
+            static_cast<float>(wr * static_cast<double>(b[1]) + wi * static_cast<double>(b[0]));
         b[0] = a[0] - tr;
         b[1] = a[1] - ti;
         a[0] += tr;
@@ -83,8 +85,10 @@ void realft(float* data, int n, int isign) {
     if (forward) {
       const float er = 0.5f * (a[0] + b[0]), ei = 0.5f * (a[1] - b[1]);
       const float orr = 0.5f * (a[1] + b[1]), oi = -0.5f * (a[0] - b[0]);
-      const float tr = static_cast<float>(wr * orr - wi * oi);
-      const float ti = static_cast<float>(wr * oi + wi * orr);
+      const float tr =
+          static_cast<float>(wr * static_cast<double>(orr) - wi * static_cast<double>(oi));
+      const float ti =
+          static_cast<float>(wr * static_cast<double>(oi) + wi * static_cast<double>(orr));
       a[0] = er + tr;
       a[1] = ei + ti;
       b[0] = er - tr;
@@ -93,8 +97,10 @@ void realft(float* data, int n, int isign) {
       // E_k = (F_k + conj F_n-k)/2, O_k = exp(-i pi k/n) (F_k - conj F_n-k)/2, Z_k = E_k + i O_k
       const float er = 0.5f * (a[0] + b[0]), ei = 0.5f * (a[1] - b[1]);
       const float dr = 0.5f * (a[0] - b[0]), di = 0.5f * (a[1] + b[1]);
-      const float orr = static_cast<float>(wr * dr - wi * di);
-      const float oi = static_cast<float>(wr * di + wi * dr);
+      const float orr =
+          static_cast<float>(wr * static_cast<double>(dr) - wi * static_cast<double>(di));
+      const float oi =
+          static_cast<float>(wr * static_cast<double>(di) + wi * static_cast<double>(dr));
       a[0] = er - oi;
       a[1] = ei + orr;
       b[0] = er + oi;

@@ -23,17 +23,18 @@ float kinetic_energy(const Sim& s, int isp) {
   int i = 0;
   for (; i + 4 <= n; i += 4)
     for (int k = 0; k < 4; k++)
-      sum[k] += vx[i + k] * vx[i + k] + vy[i + k] * vy[i + k] + vz[i + k] * vz[i + k];
-  for (; i < n; i++) sum[0] += vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i];
+      sum[k] += static_cast<double>(vx[i + k] * vx[i + k] + vy[i + k] * vy[i + k] +
+                                    vz[i + k] * vz[i + k]);
+  for (; i < n; i++) sum[0] += static_cast<double>(vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i]);
   const double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-  return static_cast<float>(s.Escale[isp] * total / (n + 1e-12));
+  return static_cast<float>(static_cast<double>(s.Escale[isp]) * total / (n + 1e-12));
 }
 
 // Mean of a node profile over the ng nodes.
 float node_mean(const Sim& s, const fvec& a) {
   double sum = 0;
-  for (int j = 0; j <= s.nc; j++) sum += a[j];
-  return static_cast<float>(sum / (s.xnc + 1));
+  for (int j = 0; j <= s.nc; j++) sum += static_cast<double>(a[j]);
+  return static_cast<float>(sum / (static_cast<double>(s.xnc + 1)));
 }
 
 // Electrostatic energy of the system [eV]: the integral of eps E^2 / 2 over the gap, that is
@@ -44,8 +45,9 @@ float field_energy(const Sim& s) {
   const int nc = s.nc;
   float S = 0.5f * (s.rho[0] * s.phi[0] + s.rho[nc] * s.phi[nc]);
   for (int n = 1; n < nc; n++) S += s.rho[n] * s.phi[n];
-  double W = 0.5 * s.area * s.dx * S;
-  W += 0.5 * static_cast<double>(s.epsilon) * s.e[0] * s.area * s.phi[0];
+  double W = 0.5 * static_cast<double>(s.area) * static_cast<double>(s.dx) * static_cast<double>(S);
+  W += 0.5 * static_cast<double>(s.epsilon) * static_cast<double>(s.e[0]) *
+       static_cast<double>(s.area) * static_cast<double>(s.phi[0]);
   return static_cast<float>(std::fabs(W / elementary_charge));
 }
 

@@ -85,7 +85,7 @@ bool cycle_step(Sim& s) {
   }
   // 1. the display's events (display/vanplot/vpevent.cpp), then the clock and the species due
   if (s.dwindow) vanplot::VpEvent();
-  s.t += s.dt;
+  s.t += static_cast<double>(s.dt);
   s.tstep++;
   if (s.tstep > 2048000000) throw Fatal("Too many time steps", false);
   for (int isp = 0; isp < s.nsp; isp++) s.dinj[isp] = s.tstep % s.nstep[isp] == 0 ? 1 : 0;

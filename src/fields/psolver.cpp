@@ -15,10 +15,14 @@ namespace tesmo {
 float source(Sim& s) {
   const double t = s.t;
   if (s.dcramped == 0)
-    return static_cast<float>(s.dcbias + s.ramp * t + s.acbias * std::sin(s.w0 * t + s.theta0));
-  if (t < s.risetime) {
-    if (s.ramp != 0) return static_cast<float>(s.ramp * t);
-    return static_cast<float>(s.dcbias * 0.5 * (1 - std::cos(s.w0 * t)));  // half-cosine rise
+    return static_cast<float>(
+        static_cast<double>(s.dcbias) + static_cast<double>(s.ramp) * t +
+        static_cast<double>(s.acbias) *
+            std::sin(static_cast<double>(s.w0) * t + static_cast<double>(s.theta0)));
+  if (t < static_cast<double>(s.risetime)) {
+    if (s.ramp != 0) return static_cast<float>(static_cast<double>(s.ramp) * t);
+    return static_cast<float>(static_cast<double>(s.dcbias) * 0.5 *
+                              (1 - std::cos(static_cast<double>(s.w0) * t)));  // half-cosine rise
   }
   return s.dcbias;
 }
@@ -64,10 +68,10 @@ float bc4(Sim& s) {
   rlc_coefficients(s);
   const Sim::SolverState& c = s.solver;
   const double k = c.replay ? c.replay_k : history_term(s);
-  const double before = c.replay ? s.extq_1 : s.extq;  // the charge before the step
-  const double q = source(s) / c.a0 - k;               // charge after the step
+  const double before = c.replay ? s.extq_1 : s.extq;          // the charge before the step
+  const double q = static_cast<double>(source(s)) / c.a0 - k;  // charge after the step
   return -s.dx *
-         (static_cast<float>((q - before) / s.area) +
+         (static_cast<float>((q - before) / static_cast<double>(s.area)) +
           (s.rho[0] * 0.5f * s.dx + s.sigma + s.jp * s.dt)) /
          s.epsilon;
 }
@@ -100,9 +104,9 @@ void circuit4(Sim& s) {
     s.extq_3 = s.extq_2;
     s.extq_2 = s.extq_1;
     s.extq_1 = s.extq;
-    s.extq = (source(s) - s.phi[0]) / s.solver.a0 - k;
+    s.extq = (static_cast<double>(source(s) - s.phi[0])) / s.solver.a0 - k;
   }
-  s.exti = static_cast<float>((s.extq - s.extq_1) / s.dt);
+  s.exti = static_cast<float>((s.extq - s.extq_1) / static_cast<double>(s.dt));
   s.oldsigma = s.sigma;
   s.sigma += (s.exti / s.area + s.jp) * s.dt;
 }
@@ -116,7 +120,7 @@ void replay_restored_circuit(Sim& s) {
   if (s.circuitptr != circuit4) return;
   rlc_coefficients(s);
   s.solver.replay = true;
-  s.solver.replay_k = (source(s) - s.phi[0]) / s.solver.a0 - s.extq;
+  s.solver.replay_k = (static_cast<double>(source(s) - s.phi[0])) / s.solver.a0 - s.extq;
 }
 
 void rpot(Sim& s) {

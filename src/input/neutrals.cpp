@@ -19,7 +19,9 @@ namespace {
 
 // Thermal speed [cells/step] of a gas at temperature T [eV].
 float thermal_speed(const Sim& s, int k, float T) {
-  return static_cast<float>(std::sqrt(std::fabs(T * elementary_charge / s.mn[k])) / s.vscale);
+  return static_cast<float>(std::sqrt(std::fabs(static_cast<double>(T) * elementary_charge /
+                                                static_cast<double>(s.mn[k]))) /
+                            static_cast<double>(s.vscale));
 }
 
 void temperatures(Sim& s, int k, const fvec& T) {
@@ -36,11 +38,12 @@ float analytic_density(const Sim& s, int k, int i) {
   if (s.n_neut_L[k] == 1) {
     if (i <= s.nc2) {
       if (!(s.nc2 > 0)) return static_cast<float>(N0);  // the wall node of an empty segment
-      return static_cast<float>(N0 * (1 - static_cast<float>(i) / s.nc2));
+      return static_cast<float>(N0 * (static_cast<double>(1 - static_cast<float>(i) / s.nc2)));
     }
     if (i < s.nc3) return 0.0f;
     if (!(s.nc - s.nc3 > 0)) return static_cast<float>(N0);
-    return static_cast<float>(N0 * (1 - static_cast<float>(s.nc - i) / (s.nc - s.nc3)));
+    return static_cast<float>(
+        N0 * (static_cast<double>(1 - static_cast<float>(s.nc - i) / (s.nc - s.nc3))));
   }
   if (s.n_neut_L[k] == 2) {
     if (i < s.nc05) {
@@ -74,7 +77,7 @@ std::vector<Point> read_profile(Sim& s, const std::string& name) {
                           "(position, density, temperature)";
   long m = 0;
   if (!read_whole(f, m) || m < 0) throw Fatal(bad);
-  const double unit = s.dshort1 ? static_cast<double>(s.dshort * s.dx) : s.dx;
+  const double unit = s.dshort1 ? static_cast<double>(s.dshort * s.dx) : static_cast<double>(s.dx);
   // points are stored as they are read, so a wrong count cannot ask for huge storage
   std::vector<Point> p;
   for (long r = 0; r <= m; r++) {
@@ -95,7 +98,7 @@ std::vector<Point> read_profile(Sim& s, const std::string& name) {
 // dlabda cells long, the right one shifted so that its last point lands on the right wall.
 void fold(Sim& s, int k, std::vector<Point>& p) {
   const double last = p.back().x;
-  if (!(last - s.xnc > 1.0)) return;
+  if (!(last - static_cast<double>(s.xnc) > 1.0)) return;
   if (s.dshort1) {
     char msg[64];
     std::snprintf(msg, sizeof msg, "vx= %lf\n", last);
@@ -106,9 +109,10 @@ void fold(Sim& s, int k, std::vector<Point>& p) {
   while (keep < p.size() && p[keep].x < L) keep++;
   size_t from = 0;
   while (from < p.size() && p[from].x < last - L) from++;
-  const float shift = static_cast<float>(last - s.xnc);
+  const float shift = static_cast<float>(last - static_cast<double>(s.xnc));
   std::vector<Point> out(p.begin(), p.begin() + std::min(keep + 1, p.size()));
-  for (size_t r = from + 1; r < p.size(); r++) out.push_back({p[r].x - shift, p[r].n, p[r].T});
+  for (size_t r = from + 1; r < p.size(); r++)
+    out.push_back({p[r].x - static_cast<double>(shift), p[r].n, p[r].T});
   p = out;
 }
 

@@ -25,28 +25,37 @@ float coulomb_log(Sim& s, int isp) {
   const float* vs = s.vspart.data();
   const float* Z = s.Z.data();
   const float* miu = s.miu.data();
-  if (Z[isp] * static_cast<double>(Z[isp]) * 1.3e6 > static_cast<double>(s.vscale) * vs[isp]) {
+  if (static_cast<double>(Z[isp]) * static_cast<double>(Z[isp]) * 1.3e6 >
+      static_cast<double>(s.vscale) * static_cast<double>(vs[isp])) {
     if (vs[isp] == 0) return 0;
     return static_cast<float>(-9.2 - 2 * ln(Z[isp] / vs[isp]) - ln(Z[0] / (miu[isp] * vs[0])) +
-                              0.5 * ln(miu[0]) + 3 * ln(s.vscale) - s.lsq_n);
+                              0.5 * ln(miu[0]) + 3 * ln(s.vscale) - static_cast<double>(s.lsq_n));
   }
   return static_cast<float>(4.8 - ln(Z[0] / (vs[0] * vs[isp] * miu[isp])) + 0.5 * ln(miu[0]) +
-                            2 * ln(s.vscale) - s.lsq_n);
+                            2 * ln(s.vscale) - static_cast<double>(s.lsq_n));
 }
 
 void pair_terms(Sim& s) {
   const float* vs = s.vspart.data();
-  double d = std::sqrt(static_cast<double>(vs[0]) * vs[0] + static_cast<double>(vs[1]) * vs[1]);
-  if (s.Z[0] * static_cast<double>(s.Z[1]) * 1.3e6 > d * s.vscale)
-    s.LL_01 = static_cast<float>(s.LL[0] - ln(0.5f * s.Z[1] / s.Z[0]));
+  double d = std::sqrt(static_cast<double>(vs[0]) * static_cast<double>(vs[0]) +
+                       static_cast<double>(vs[1]) * static_cast<double>(vs[1]));
+  if (static_cast<double>(s.Z[0]) * static_cast<double>(s.Z[1]) * 1.3e6 >
+      d * static_cast<double>(s.vscale))
+    s.LL_01 = static_cast<float>(static_cast<double>(s.LL[0]) - ln(0.5f * s.Z[1] / s.Z[0]));
   else
     s.LL_01 = s.LL[0];
   if (s.LL_01 < 5) throw Fatal("Landau log. < 5 for speciec 1-2\n", false);
   s.m_0 = s.m[0] / (s.m[1] + s.m[0]);
   s.m_1 = s.m[1] / (s.m[1] + s.m[0]);
-  double num = 0.25 * s.LL_01 * s.qm[0] * s.qm[1] * s.q[0] * s.q[1] * s.area * s.dt * s.cc_step;
-  double den = static_cast<double>(s.dx) * s.vscale * s.vscale * s.vscale * pi * s.epsilon *
-               s.epsilon * s.nc2p * s.m_0 * s.m_1 / s.wt[0];
+  double num = 0.25 * static_cast<double>(s.LL_01) * static_cast<double>(s.qm[0]) *
+               static_cast<double>(s.qm[1]) * static_cast<double>(s.q[0]) *
+               static_cast<double>(s.q[1]) * static_cast<double>(s.area) *
+               static_cast<double>(s.dt) * s.cc_step;
+  double den = static_cast<double>(s.dx) * static_cast<double>(s.vscale) *
+               static_cast<double>(s.vscale) * static_cast<double>(s.vscale) * pi *
+               static_cast<double>(s.epsilon) * static_cast<double>(s.epsilon) *
+               static_cast<double>(s.nc2p) * static_cast<double>(s.m_0) *
+               static_cast<double>(s.m_1) / s.wt[0];
   s.pp_01 = static_cast<float>(num / den);
   if (s.wt[0] != s.wt[1])
     throw Fatal("For Coulomb collisions same particle weight is reqired!\n", false);
@@ -65,12 +74,15 @@ void ccpar(Sim& s, int isp) {
   const float qm = s.qm[isp], q = s.q[isp];
   float num = s.cc_step * s.dt * s.area * qm * qm * q * q;
   float dxv3 = s.dx * s.vscale * s.vscale * s.vscale;
-  s.pp[isp] = static_cast<float>(
-      num / (static_cast<double>(dxv3) * pi * s.epsilon * s.epsilon * s.nc2p / s.wt[isp]));
+  s.pp[isp] = static_cast<float>(static_cast<double>(num) /
+                                 (static_cast<double>(dxv3) * pi * static_cast<double>(s.epsilon) *
+                                  static_cast<double>(s.epsilon) * static_cast<double>(s.nc2p) /
+                                  s.wt[isp]));
   scale_strength(s, s.pp[isp]);
-  s.Z[isp] = static_cast<float>(static_cast<double>(s.area) * std::fabs(q) * 1e+19 /
-                                ((s.nc2p / s.wt[isp]) * elementary_charge_1e19));
-  s.miu[isp] = static_cast<float>(s.m[isp] * 1e+31 / electron_mass_1e31);
+  s.Z[isp] =
+      static_cast<float>(static_cast<double>(s.area) * static_cast<double>(std::fabs(q)) * 1e+19 /
+                         ((static_cast<double>(s.nc2p / s.wt[isp])) * elementary_charge_1e19));
+  s.miu[isp] = static_cast<float>(static_cast<double>(s.m[isp]) * 1e+31 / electron_mass_1e31);
   s.LL[isp] = coulomb_log(s, isp);
   if (s.LL[isp] < 5) {
     char msg[64];

@@ -36,10 +36,15 @@ void source_region(Sim& s, int kind, float& Src, float& L_s, float& nc05, float&
   // rate times the region volume 2 L_s area and one step; a negative kind has a cosine
   // profile of peak Src, whose integral over the region is (4/pi) L_s area dt Src
   if (kind > 0)
-    Src = static_cast<float>(Src * (2.0 * s.dt) * L_s * s.area / s.nc2p);
+    Src = static_cast<float>(static_cast<double>(Src) * (2.0 * static_cast<double>(s.dt)) *
+                             static_cast<double>(L_s) * static_cast<double>(s.area) /
+                             static_cast<double>(s.nc2p));
   else
-    Src = static_cast<float>(Src * (8.0 * s.dt) * L_s * s.area / s.nc2p / two_pi);
-  L_s = static_cast<float>(2.0 * L_s / s.dx);  // from here on the full width in cells
+    Src = static_cast<float>(static_cast<double>(Src) * (8.0 * static_cast<double>(s.dt)) *
+                             static_cast<double>(L_s) * static_cast<double>(s.area) /
+                             static_cast<double>(s.nc2p) / two_pi);
+  L_s = static_cast<float>(2.0 * static_cast<double>(L_s) /
+                           static_cast<double>(s.dx));  // from here on the full width in cells
 }
 
 void neutral_pairs(Sim& s) {
@@ -83,12 +88,12 @@ void param(Sim& s) {
   s.freq_hi = s.nfft / 2;
   if (s.nfft != 0) s.df = 1 / (s.nfft * s.dt);
   s.dshort = std::fabs(s.dshort);
-  s.theta0 = static_cast<float>(s.theta0 * rad_per_deg);
-  s.psi = static_cast<float>(s.psi * rad_per_deg);
+  s.theta0 = static_cast<float>(static_cast<double>(s.theta0) * rad_per_deg);
+  s.psi = static_cast<float>(static_cast<double>(s.psi) * rad_per_deg);
   s.cs = static_cast<float>(std::cos(static_cast<double>(s.psi)));
   s.sn = static_cast<float>(std::sin(static_cast<double>(s.psi)));
-  s.w0 = static_cast<float>(s.w0 * two_pi);
-  s.epsilon = static_cast<float>(s.epsilon * vacuum_permittivity);
+  s.w0 = static_cast<float>(static_cast<double>(s.w0) * two_pi);
+  s.epsilon = static_cast<float>(static_cast<double>(s.epsilon) * vacuum_permittivity);
   s.se = s.dx * s.dx / s.epsilon;
   s.extq_3 = s.extq_2 = s.extq_1 = s.extq;
   s.interval = 1;
@@ -159,7 +164,7 @@ void param(Sim& s) {
     if (s.ramp != 0)
       s.risetime = std::fabs(s.dcbias) / std::fabs(s.ramp);
     else
-      s.risetime = static_cast<float>(pi / s.w0);
+      s.risetime = static_cast<float>(pi / static_cast<double>(s.w0));
   }
 }
 

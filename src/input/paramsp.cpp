@@ -20,10 +20,13 @@ namespace {
 // The largest speed of the species [m/s] raises the plot velocity scale.
 void raise_vxscale(Sim& s, int isp) {
   double v = s.vxscale;
-  v = std::max(v, static_cast<double>(s.vpart[isp]) + std::fabs(s.vpar0[isp]));
+  v = std::max(v, static_cast<double>(s.vpart[isp]) + static_cast<double>(std::fabs(s.vpar0[isp])));
   for (int w = 0; w < 2; w++)
-    v = std::max(v, static_cast<double>(s.vnpart[isp][w]) + std::fabs(s.vnpar0[isp][w]));
-  if (s.sourcD != 0) v = std::max(v, static_cast<double>(s.vspart[isp]) + std::fabs(s.vspar0[isp]));
+    v = std::max(v, static_cast<double>(s.vnpart[isp][w]) +
+                        static_cast<double>(std::fabs(s.vnpar0[isp][w])));
+  if (s.sourcD != 0)
+    v = std::max(
+        v, static_cast<double>(s.vspart[isp]) + static_cast<double>(std::fabs(s.vspar0[isp])));
   s.vxscale = static_cast<float>(v);
 }
 
@@ -48,15 +51,18 @@ float heat_factor(Sim& s, int isp, float vspart, float ht, float L_s) {
 }
 
 void diagnostic_scales(Sim& s, int isp) {
-  const double Qscale =
-      0.5 * s.vscale * s.vscale * s.vscale * s.m[isp] * s.nc2p / s.wt[isp] / s.area / s.dx;
+  const double Qscale = 0.5 * static_cast<double>(s.vscale) * static_cast<double>(s.vscale) *
+                        static_cast<double>(s.vscale) * static_cast<double>(s.m[isp]) *
+                        static_cast<double>(s.nc2p) / s.wt[isp] / static_cast<double>(s.area) /
+                        static_cast<double>(s.dx);
   const double energy = static_cast<double>(s.nc2p * s.Escale[isp]) * elementary_charge;
   if (s.slow || s.stopfl) {
     // the window of nfft1 steps, whatever the sub-cycling (as for the particle flux), times
     // the weight divisor, formed exactly in double so that it cannot overflow
     const double steps = static_cast<double>(s.wt[isp]) * s.nfft1;
     s.Qscale[isp] = static_cast<float>(Qscale);
-    s.Qwscale[isp] = static_cast<float>(energy / (static_cast<float>(steps) * s.dt * s.area));
+    s.Qwscale[isp] = static_cast<float>(
+        energy / (static_cast<double>(static_cast<float>(steps) * s.dt * s.area)));
     s.Tscale[isp] = 2 * s.Escale[isp] / 3;
     s.emin[isp] /= s.Escale[isp];
     s.de[isp] /= s.Escale[isp];
@@ -66,7 +72,7 @@ void diagnostic_scales(Sim& s, int isp) {
   if (s.Ef_flag) {
     // each factor converted to float on its own
     const float steps = static_cast<float>(s.wt[isp]) * static_cast<float>(s.nfft1);
-    s.Qwscale[isp] = static_cast<float>(energy / (steps * s.dt * s.area));
+    s.Qwscale[isp] = static_cast<float>(energy / (static_cast<double>(steps * s.dt * s.area)));
   }
   if (s.qtp == 3) s.Qscale[isp] = static_cast<float>(Qscale);
 }
@@ -101,22 +107,25 @@ void rotation(Sim& s, int isp) {
     return;
   }
   const float qm = s.qm[isp];
-  float t = static_cast<float>(std::tan(0.5 * s.bmag * qm * s.nstep[isp] * s.dt));
+  float t =
+      static_cast<float>(std::tan(0.5 * static_cast<double>(s.bmag) * static_cast<double>(qm) *
+                                  s.nstep[isp] * static_cast<double>(s.dt)));
   float sr = 2 * t / (1 + t * t);
   s.tx[isp] = s.cs * t;
   s.tz[isp] = s.sn * t;
   s.sx[isp] = s.cs * sr;
   s.sz[isp] = s.sn * sr;
-  s.tkv[isp] =
-      static_cast<float>((1 - static_cast<double>(t) * t) / (1 + static_cast<double>(t) * t));
+  s.tkv[isp] = static_cast<float>((1 - static_cast<double>(t) * static_cast<double>(t)) /
+                                  (1 + static_cast<double>(t) * static_cast<double>(t)));
   if (s.reflux > 1) {
     s.i_t[isp] = 0;
   } else if (s.i_t[isp] == 2 && std::fabs(qm) > 0) {
     float product = qm * s.bmag * s.dt * s.nstep[isp];
     // a gyration longer than the integer range is refused rather than wrapped
-    s.count_max[isp] = std::abs(to_int(two_pi_exact / product, -INT_MAX, INT_MAX,
-                                       "START: species " + std::to_string(isp) + ", wall mode 2",
-                                       "count_max (the steps of one gyration)"));
+    s.count_max[isp] =
+        std::abs(to_int(two_pi_exact / static_cast<double>(product), -INT_MAX, INT_MAX,
+                        "START: species " + std::to_string(isp) + ", wall mode 2",
+                        "count_max (the steps of one gyration)"));
   } else {
     s.count_max[isp] = 0;
   }
@@ -184,7 +193,9 @@ void specpar(Sim& s, int isp, std::vector<float> fj0[2]) {
     for (int w = 0; w < 2; w++)
       if (fj0[w][isp] > 0 && s.vnperpt[isp][w] != s.vnpart[isp][w])
         throw Fatal("For magnetized particles injected at the wall T_par=T_perp\n", false);
-  s.Escale[isp] = static_cast<float>((0.5 * s.vscale) * s.vscale * s.m[isp] / elementary_charge);
+  s.Escale[isp] =
+      static_cast<float>((0.5 * static_cast<double>(s.vscale)) * static_cast<double>(s.vscale) *
+                         static_cast<double>(s.m[isp]) / elementary_charge);
   diagnostic_scales(s, isp);
 
   s.qm[isp] = s.q[isp] / s.m[isp];
@@ -192,7 +203,8 @@ void specpar(Sim& s, int isp, std::vector<float> fj0[2]) {
   s.fr_E[isp] = s.dttx * s.qm[isp];
   if (s.bmag > 0) s.fr_E[isp] *= 0.5f;
   if (s.Ey_flag) {
-    s.Ey[isp] = static_cast<float>(s.dttx * (0.5 * s.E_y * s.qm[isp]));
+    s.Ey[isp] = static_cast<float>(static_cast<double>(s.dttx) * (0.5 * static_cast<double>(s.E_y) *
+                                                                  static_cast<double>(s.qm[isp])));
     if (s.x_E != 0) s.E1y[isp] = s.Ey[isp] / s.x_E;
   }
   sources(s, isp);

@@ -35,7 +35,8 @@ void enable_walls(Sim& s, int isp) {
   for (int w = 0; w < 2; w++) {
     if (!srf[w]) continue;
     bool any = false;
-    for (int k = 0; k < s.Nsec[isp]; k++) any = any || s.seec[isp][k][w] > 1e-5;
+    for (int k = 0; k < s.Nsec[isp]; k++)
+      any = any || static_cast<double>(s.seec[isp][k][w]) > 1e-5;
     if (!any) srf[w] = 0;
   }
   if (!srf[0] && !srf[1]) s.Nsec[isp] = 0;
@@ -44,11 +45,12 @@ void enable_walls(Sim& s, int isp) {
 void check_active_channel(Sim& s, int isp, int k) {
   for (int w = 0; w < 2; w++) {
     if (s.sectype[isp][k] == 0) {
-      if (s.Escale[isp] * s.E0[isp][k][w] < 1.0)
+      if (static_cast<double>(s.Escale[isp] * s.E0[isp][k][w]) < 1.0)
         throw Fatal("Too low E0 for electron-like secondaries\n", false);
     } else if (s.sectype[isp][k] == 1) {
       s.E0[isp][k][w] = s.Escale[isp] * s.E0[isp][k][w] / s.vscale;
-      s.seec[isp][k][w] = static_cast<float>(s.vscale * 1e-06 * s.seec[isp][k][w]);
+      s.seec[isp][k][w] = static_cast<float>(static_cast<double>(s.vscale) * 1e-06 *
+                                             static_cast<double>(s.seec[isp][k][w]));
     } else {
       char msg[96];
       std::snprintf(msg, sizeof msg,
@@ -76,7 +78,8 @@ void srfpar(Sim& s, int isp) {
   int k = 0;
   while (k < s.Nsec[isp]) {
     const int* srf = s.srf[isp].data();
-    bool active = (srf[0] && s.seec[isp][k][0] >= 1e-5) || (srf[1] && s.seec[isp][k][1] >= 1e-5);
+    bool active = (srf[0] && static_cast<double>(s.seec[isp][k][0]) >= 1e-5) ||
+                  (srf[1] && static_cast<double>(s.seec[isp][k][1]) >= 1e-5);
     if (active) {
       check_active_channel(s, isp, k);
       k++;

@@ -24,7 +24,8 @@ struct Dist {
 };
 
 float thermal(float T, float m) {
-  return static_cast<float>(std::sqrt(std::fabs(T * elementary_charge / m)));
+  return static_cast<float>(
+      std::sqrt(std::fabs(static_cast<double>(T) * elementary_charge / static_cast<double>(m))));
 }
 
 // One line of the deck, of any length, without its line end; false at the end of the file.
@@ -242,9 +243,9 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
 
   // the twin is loaded with the same count: the deck density once in each
   float product = s.wt[isp] * s.area * s.length * load.amount / s.nc2p;
-  initnp[isp] = initnp[vsp] =
-      to_int(product + 0.5, 0, INT_MAX, "START: input deck " + d + ", " + group_name(isp, 2),
-             "initial particle count wt*area*length*density/nc2p");
+  initnp[isp] = initnp[vsp] = to_int(static_cast<double>(product) + 0.5, 0, INT_MAX,
+                                     "START: input deck " + d + ", " + group_name(isp, 2),
+                                     "initial particle count wt*area*length*density/nc2p");
   // The window is nfft1 steps long, whatever the sub-cycling: a species pushed every nstep
   // steps makes nstep steps' worth of hits at each push, so the count over the window is the
   // physical one and the scale holds no factor nstep.

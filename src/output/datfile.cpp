@@ -145,7 +145,8 @@ void histories(const Sim& s, std::string& out) {
                    GL = s.gridref_l_hist[isp][i], GR = s.gridref_r_hist[isp][i];
       if (s.T_diag)
         add(out, " %d  %e  %e  %e  %e  %e  %e  %e  %e  %e  %e  %e", N, F, FR, EL, ER, TL, TR,
-            d(s.Tx_hist[isp][i]), d(s.T_dif_hist[isp][i]), s.Vxt[isp][i] * s.dx / s.dt, GL, GR);
+            d(s.Tx_hist[isp][i]), d(s.T_dif_hist[isp][i]),
+            static_cast<double>(s.Vxt[isp][i] * s.dx / s.dt), GL, GR);
       else
         add(out, " %d  %e  %e  %e  %e  %e  %e  %e  %e ", N, F, FR, EL, ER, TL, TR, GL, GR);
     }

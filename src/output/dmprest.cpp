@@ -45,8 +45,8 @@ void write_binary(const Sim& s, std::FILE* f) {
     const double* x = s.x[isp].data();
     const float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
     for (int i = 0; i < s.np[isp]; i++) {
-      put_be(f, x[i] / s.xnc, "double");     // fraction of the system length
-      put_be(f, vx[i] * s.vscale, "float");  // m/s
+      put_be(f, x[i] / static_cast<double>(s.xnc), "double");  // fraction of the system length
+      put_be(f, vx[i] * s.vscale, "float");                    // m/s
       put_be(f, vy[i] * s.vscale, "float");
       put_be(f, vz[i] * s.vscale, "float");
     }
@@ -233,7 +233,7 @@ void read_dump(Sim& s, DumpReader& in, const std::string& name) {
                          "particle count of species " + std::to_string(isp));
   for (int isp = 0; isp < s.nsp; isp++) {
     // only a particle gyrating back to the right wall (wall mode 2) may stand beyond it
-    const double right = s.i_t[isp] == 2 ? HUGE_VAL : s.xnc;
+    const double right = s.i_t[isp] == 2 ? HUGE_VAL : static_cast<double>(s.xnc);
     double* x = s.x[isp].data();
     float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
     for (int i = 0; i < s.np[isp]; i++) {
@@ -300,10 +300,11 @@ namespace {
 void phase_lines(const Sim& s, int isp, std::FILE* a, std::FILE* b) {
   char line[128];
   for (int i = 0; i < s.np[isp]; i++) {
-    const int n = std::snprintf(
-        line, sizeof line, "%d %lf %g %g %g\n", isp, s.length * s.x[isp][i] / s.nc,
-        static_cast<double>(s.vx[isp][i] * s.vscale), static_cast<double>(s.vy[isp][i] * s.vscale),
-        static_cast<double>(s.vz[isp][i] * s.vscale));
+    const int n = std::snprintf(line, sizeof line, "%d %lf %g %g %g\n", isp,
+                                static_cast<double>(s.length) * s.x[isp][i] / s.nc,
+                                static_cast<double>(s.vx[isp][i] * s.vscale),
+                                static_cast<double>(s.vy[isp][i] * s.vscale),
+                                static_cast<double>(s.vz[isp][i] * s.vscale));
     std::fwrite(line, 1, static_cast<size_t>(n), a);
     if (b) std::fwrite(line, 1, static_cast<size_t>(n), b);
   }

@@ -11,14 +11,15 @@ namespace tesmo {
 
 void incirq(Sim& s) {
   const double tiny = 1e-30;
-  if (s.extc < tiny) {
+  if (static_cast<double>(s.extc) < tiny) {
     s.bcptr = bc1;
     s.circuitptr = circuit1;
     s.nstrt = 0;
     s.b0 = -1.0f;
     s.cappa = 1;
-    double drive =
-        std::fabs(static_cast<double>(s.dcbias)) + std::fabs(s.ramp) + std::fabs(s.acbias);
+    double drive = std::fabs(static_cast<double>(s.dcbias)) +
+                   static_cast<double>(std::fabs(s.ramp)) +
+                   static_cast<double>(std::fabs(s.acbias));
     if (drive > 0) std::printf("START: Active external source is ignored since C < 1E-30\n\n");
   } else if (s.src == 'I' || s.src == 'i') {
     s.bcptr = bc2;
@@ -26,7 +27,10 @@ void incirq(Sim& s) {
     s.nstrt = 0;
     s.b0 = -1.0f;
     s.cappa = 1;
-  } else if (s.extl < tiny && s.extr < tiny && s.extc >= 1e5 * s.epsilon * s.area / s.length) {
+  } else if (static_cast<double>(s.extl) < tiny && static_cast<double>(s.extr) < tiny &&
+             static_cast<double>(s.extc) >= 1e5 * static_cast<double>(s.epsilon) *
+                                                static_cast<double>(s.area) /
+                                                static_cast<double>(s.length)) {
     s.bcptr = bc3;
     s.circuitptr = circuit3;
     s.nstrt = 1;
@@ -36,8 +40,10 @@ void incirq(Sim& s) {
     s.bcptr = bc4;
     s.circuitptr = circuit4;
     s.nstrt = 0;
-    double g =
-        2.25 * s.extl / (static_cast<double>(s.dt) * s.dt) + 1.5 * s.extr / s.dt + 1.0 / s.extc;
+    double g = 2.25 * static_cast<double>(s.extl) /
+                   (static_cast<double>(s.dt) * static_cast<double>(s.dt)) +
+               1.5 * static_cast<double>(s.extr) / static_cast<double>(s.dt) +
+               1.0 / static_cast<double>(s.extc);
     s.b0 = -(s.dx / (static_cast<float>(g) * s.area * s.epsilon) + 1);
     s.cappa = 0;
   }

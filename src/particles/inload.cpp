@@ -16,11 +16,13 @@ void load(Sim& s, const std::vector<int>& initnp) {
     const float d = s.xnc / s.np[isp];
     double* x = s.x[isp].data();
     for (int i = 0; i < s.np[isp]; i++) {
-      x[i] = d * (i + 0.5);  // centres of np equal intervals
+      x[i] = static_cast<double>(d) * (i + 0.5);  // centres of np equal intervals
       maxwelli(s, &s.vx[isp][i], &s.vy[isp][i], &s.vz[isp][i], s.vpart[isp], s.vperpt[isp],
                s.vpar0[isp], s.vperp0[isp], s.Index[(i + 1) % NTABLE], s.cs, s.sn);
       // one wavelength of density perturbation over the system
-      if (s.dde != 0) x[i] = x[i] + s.dde * std::sin(two_pi * x[i] / s.xnc);
+      if (s.dde != 0)
+        x[i] = x[i] +
+               static_cast<double>(s.dde) * std::sin(two_pi * x[i] / static_cast<double>(s.xnc));
     }
   }
 }

@@ -95,7 +95,7 @@ void push(Sim& s) {
         vz[i] += -r.tx * sum;
       }
       if constexpr (transverse) vy[i] += etemp;
-      x[i] += n * vx[i];
+      x[i] += static_cast<double>(n * vx[i]);
     }
   }
 }
@@ -103,8 +103,10 @@ void push(Sim& s) {
 }  // namespace
 
 float transverse_kick(const Sim& s, int isp, double x) {
-  if (x < s.x_E) return static_cast<float>(s.E1y[isp] * x);
-  if (x > s.xnc - s.x_E) return static_cast<float>((s.xnc - x) * s.E1y[isp]);
+  if (x < static_cast<double>(s.x_E))
+    return static_cast<float>(static_cast<double>(s.E1y[isp]) * x);
+  if (x > static_cast<double>(s.xnc - s.x_E))
+    return static_cast<float>((static_cast<double>(s.xnc) - x) * static_cast<double>(s.E1y[isp]));
   return s.Ey[isp];
 }
 

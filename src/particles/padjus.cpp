@@ -66,7 +66,7 @@ inline float vpar_of(const Sim& s, int isp, int i) {
 // sigmd is the secant of the angle between its velocity and the wall normal.
 void wall_hit(Sim& s, int isp, int i, int k) {
   const float E = Ep(s, isp, i);
-  const double vn = k == 0 ? -static_cast<double>(s.vx[isp][i]) : s.vx[isp][i];
+  const double vn = k == 0 ? -static_cast<double>(s.vx[isp][i]) : static_cast<double>(s.vx[isp][i]);
   const float sigmd = static_cast<float>(std::sqrt(static_cast<double>(E)) / (vn + 1e-200));
   const bool emits = s.srf[isp][k] != 0;
   if (s.slow) {
@@ -120,7 +120,7 @@ void right_wall(Sim& s, int isp, int* i) {
   }
   wall_hit(s, isp, *i, 1);
   if (s.reflux == 3) {
-    s.x[isp][*i] -= s.xnc;
+    s.x[isp][*i] -= static_cast<double>(s.xnc);
     return;
   }
   if (s.reflux < 2 && frand(s) > s.gridref_r[isp]) {
@@ -135,7 +135,7 @@ void right_wall(Sim& s, int isp, int* i) {
 void left_wall(Sim& s, int isp, int i) {
   wall_hit(s, isp, i, 0);
   if (s.reflux == 3) {
-    s.x[isp][i] += s.xnc;
+    s.x[isp][i] += static_cast<double>(s.xnc);
     return;
   }
   if (s.reflux == 0 && frand(s) > s.gridref_l[isp]) {
@@ -274,7 +274,8 @@ void heating(Sim& s, int isp, int i, float v) {
   const int d = v < 0 ? -1 : 1;
   const double x = s.x[isp][i];
   const float u = frand(s);
-  const bool second = s.ht1 != 0 && s.nc21 <= x && x <= s.nc31;
+  const bool second =
+      s.ht1 != 0 && static_cast<double>(s.nc21) <= x && x <= static_cast<double>(s.nc31);
   const fvec& not_heated = second ? s.heat1 : s.heat;
   // a source that does not heat has no table: it never heats
   if (not_heated.empty() || !(u > not_heated[isp])) return;
@@ -304,8 +305,8 @@ inline void inside(Sim& s, int isp, int i, double x, const Between& b, const Win
 // Particles gyrating outside the right wall in wall mode 2 are not reflected and are exempt.
 void runaway_check(const Sim& s, int isp, double x) {
   constexpr double lengths = 100;  // far beyond any particle a push can still follow
-  if (x > s.xnc && s.i_t[isp] == 2) return;
-  if (std::fabs(x) <= lengths * s.xnc + 1) return;
+  if (x > static_cast<double>(s.xnc) && s.i_t[isp] == 2) return;
+  if (std::fabs(x) <= lengths * static_cast<double>(s.xnc) + 1) return;
   char msg[200];
   std::snprintf(msg, sizeof msg,
                 "ADJUST: a particle of species %d stands at x = %g cells, far outside a system of "
@@ -412,8 +413,10 @@ void adjust(Sim& s) {
           for (float& f : s.f_vpar[isp][w]) f = 0;
         }
     }
-    s.gridref_l[isp] = static_cast<float>(s.gridref_lsramp[isp] * s.t + s.gridref_l0[isp]);
-    s.gridref_r[isp] = static_cast<float>(s.gridref_rsramp[isp] * s.t + s.gridref_r0[isp]);
+    s.gridref_l[isp] = static_cast<float>(static_cast<double>(s.gridref_lsramp[isp]) * s.t +
+                                          static_cast<double>(s.gridref_l0[isp]));
+    s.gridref_r[isp] = static_cast<float>(static_cast<double>(s.gridref_rsramp[isp]) * s.t +
+                                          static_cast<double>(s.gridref_r0[isp]));
   }
   for (int isp = 0; isp < s.nsp; isp++)
     if (s.np[isp] > 0 && s.dinj[isp]) sweep(s, isp);

@@ -37,7 +37,7 @@ void walld(Sim& s, int iisp, float dum, float sigmd, int k) {
   // angle of incidence; a secant rounded just below 1 is normal incidence
   double c = 1.0 / static_cast<double>(sigmd);
   if (!(c <= 1.0)) c = 1.0;
-  const float fa = static_cast<float>(std::acos(c) / s.dtheta[iisp]);
+  const float fa = static_cast<float>(std::acos(c) / static_cast<double>(s.dtheta[iisp]));
   if (fa >= 0 && fa < static_cast<float>(nbin)) bin_linear(s.ftheta[iisp].data(), nbin, fa);
 }
 

@@ -38,9 +38,10 @@ struct Pair {
 
 Pair perpendicular(Sim& s, float vt) {
   float u1 = frand(s);
-  double vmag = std::sqrt(2 * std::fabs(std::log(static_cast<double>(u1) + 1e-200))) * vt;
+  double vmag = std::sqrt(2 * std::fabs(std::log(static_cast<double>(u1) + 1e-200))) *
+                static_cast<double>(vt);
   float u2 = frand(s);
-  return {vmag, static_cast<float>(u2 * two_pi)};
+  return {vmag, static_cast<float>(static_cast<double>(u2) * two_pi)};
 }
 
 // Rotates the field-aligned draw into the wall frame and adds the wall-frame drifts.
@@ -54,7 +55,7 @@ void finish(Sim& s, float* vx, float* vy, float* vz, float vpar, const Pair& p, 
   } else {
     *vx = vpar + v0x;
     *vy = static_cast<float>(p.a());
-    *vz = static_cast<float>(v0z + p.b());
+    *vz = static_cast<float>(static_cast<double>(v0z) + p.b());
   }
 }
 
@@ -93,7 +94,7 @@ void wall_sample(Sim& s, float* vx, float* vy, float* vz, int iisp, int w) {
   }
   Pair p = perpendicular(s, s.vnperpt[iisp][w]);
   *vy = static_cast<float>(p.a());
-  *vz = static_cast<float>(s.vnperp0[iisp][w] + p.b());
+  *vz = static_cast<float>(static_cast<double>(s.vnperp0[iisp][w]) + p.b());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace tesmo {
 double fmaxw(double vv, float) { return std::exp(-vv * vv * 0.5); }
 
 double vfmaxw(double vv, float v0) {
-  double d = vv - v0;
+  double d = vv - static_cast<double>(v0);
   return vv * std::exp(-d * d * 0.5);
 }
 

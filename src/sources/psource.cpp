@@ -53,7 +53,8 @@ void source_velocity(Sim& s, const Source& src, int isp, int j, int dir) {
   const int R = table_index(frand(s), NTABLE);
   float vt = src.vspart[isp], vperp = src.vsperpt[isp];
   if (src.tas != 0) {
-    const double d = (s.x[isp][j] - src.nc05) * static_cast<double>(src.tasr) / src.L_s;
+    const double d = (s.x[isp][j] - static_cast<double>(src.nc05)) * static_cast<double>(src.tasr) /
+                     static_cast<double>(src.L_s);
     const float g = static_cast<float>(std::sqrt(std::fabs(1.0 - d)));
     vt *= g;
     vperp *= g;
@@ -71,10 +72,10 @@ int end_cell(const Source& src) { return static_cast<int>(src.nc3 + 0.5f); }
 // sum over the source region; returns the total.
 double kind4_table(Sim& s, const Source& src) {
   const double P = s.phi[s.nc / 2];
-  for (int i = 0; i < s.nc; i++) s.phi_six[i].y = s.phi[i] - P;
+  for (int i = 0; i < s.nc; i++) s.phi_six[i].y = static_cast<double>(s.phi[i]) - P;
   double S = 0;
   for (int i = first_cell(src); i < end_cell(src); i++) {
-    s.kLen[i] = std::exp(s.alpha_Six * s.phi_six[i].y);
+    s.kLen[i] = std::exp(static_cast<double>(s.alpha_Six) * s.phi_six[i].y);
     S += s.kLen[i];
     s.totalLen[i] = S;
   }
@@ -83,7 +84,7 @@ double kind4_table(Sim& s, const Source& src) {
 
 double kind4_position(const Sim& s, const Source& src, float u, double S) {
   const int first = first_cell(src), end = end_cell(src);
-  const double r = u * S;
+  const double r = static_cast<double>(u) * S;
   int k = first;
   while (k + 1 < end && s.totalLen[k] < r) k++;
   const double c = k == first ? 0.0 : s.totalLen[k - 1];
@@ -95,7 +96,9 @@ double position(Sim& s, const Source& src, double S) {
   const float u = frand(s);
   if (src.kind == 1 || (src.kind == 4 && std::fabs(S) < 1e-5)) return u * src.L_s + src.nc2;
   if (src.kind == 4) return kind4_position(s, src, u, S);
-  return (std::asin(2.0 * u - 1.0) / pi_13 + 0.5) * src.L_s + src.nc2;
+  return (std::asin(2.0 * static_cast<double>(u) - 1.0) / pi_13 + 0.5) *
+             static_cast<double>(src.L_s) +
+         static_cast<double>(src.nc2);
 }
 
 // Whole particles owed by a source; the fraction stays for the next step.

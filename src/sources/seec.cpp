@@ -15,7 +15,8 @@ void gamma_ee(float* mag, float Ep, float sigmd, float En) {
 
 // gamma = sigmd (v - En) for a primary faster than the threshold speed En, else 0.
 void gamma_ie(float* mag, float Ep, float sigmd, float En) {
-  const float v = static_cast<float>(std::sqrt(std::fabs(static_cast<double>(Ep))) - En);
+  const float v =
+      static_cast<float>(std::sqrt(std::fabs(static_cast<double>(Ep))) - static_cast<double>(En));
   *mag = v < 0 ? 0.0f : sigmd * v;
 }
 

@@ -23,7 +23,8 @@ bool Data_Range(const data* sets, bool x_axis, float scale, bool log, float& lo,
   min *= scale;
   max *= scale;
   // at most six decades below the top, or the noise floor would squash the plot
-  if (log && !(min > max / 1e6)) min = static_cast<float>(max / 1e6);
+  if (log && !(static_cast<double>(min) > static_cast<double>(max) / 1e6))
+    min = static_cast<float>(static_cast<double>(max) / 1e6);
   lo = min;
   hi = max;
   return true;
@@ -84,7 +85,7 @@ Mapping Linear_Map(float scale, int first, int last, float lo, float hi) {
   const double range = (static_cast<double>(hi) - static_cast<double>(lo)) + 1e-200;
   const float numerator = static_cast<float>(last) * hi - static_cast<float>(first) * lo;
   return {static_cast<float>(static_cast<double>(scale) * (first - last) / range),
-          static_cast<float>(numerator / range + 0.5)};
+          static_cast<float>(static_cast<double>(numerator) / range + 0.5)};
 }
 
 Mapping Log_Y_Map(int Y1, int Y2, float lo, float hi) {
@@ -121,7 +122,10 @@ short Linear_Pixel(float v, Mapping map) {
 }
 
 short Log_Pixel(float v, float scale, Mapping map) {
-  return to_short(map.b + map.m * std::log10(std::fabs(static_cast<double>(v) * scale) + 1e-200));
+  return to_short(
+      static_cast<double>(map.b) +
+      static_cast<double>(map.m) *
+          std::log10(std::fabs(static_cast<double>(v) * static_cast<double>(scale)) + 1e-200));
 }
 
 }  // namespace vanplot

@@ -119,7 +119,10 @@ struct Map {
   float scale;
   float at(float v) const {
     const float p =
-        log ? static_cast<float>(b + m * std::log10(static_cast<double>(v) * scale + 1e-200))
+        log ? static_cast<float>(
+                  static_cast<double>(b) +
+                  static_cast<double>(m) *
+                      std::log10(static_cast<double>(v) * static_cast<double>(scale) + 1e-200))
             : v * m + b;
     // no logarithm of a value at or below zero: held at the edge of the page, off the clip
     if (std::isnan(p)) return -32768.0f;
@@ -142,7 +145,7 @@ Map page_map(bool log, float scale, float lo, float hi, int from, int to) {
   const double range = static_cast<double>(hi - lo) + 1e-200;
   const float numerator = static_cast<float>(from) * hi - static_cast<float>(to) * lo;
   return {static_cast<float>(static_cast<double>(scale * static_cast<float>(to - from)) / range),
-          static_cast<float>(numerator / range + 0.5), false, scale};
+          static_cast<float>(static_cast<double>(numerator) / range + 0.5), false, scale};
 }
 
 void scatter(const std::vector<float>& x, const std::vector<float>& y, int k) {
