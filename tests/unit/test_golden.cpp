@@ -1,5 +1,6 @@
 // Golden regression: small decks run in-process for a fixed number of steps; a checksum of the
-// particle arrays and the potential must match the stored value bit for bit. Two decks under
+// particle arrays and the potential must match the value stored beside the deck (one case file
+// each under tests/golden/checksums) bit for bit. Two decks under
 // tests/golden/ are run to their end, and every file they write (dumps, phase-space files, data
 // files, the movie) must equal the stored file byte for byte. A change that is meant to alter
 // results updates the stored values in the same commit and says why; the stored files are
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -81,47 +83,69 @@ std::uint64_t state_checksum(const Sim& s) {
   return c.h;
 }
 
-// A magnetised plasma in a series R-L-C circuit with an ac drive: oblique field with a
-// transverse field near the walls, electrons gyrating outside the right wall (wall mode 2),
-// protons injected from the left wall, a reflecting probability at each wall.
-std::string magnetised_deck(const char* g6 = "1 2000.0 0.001") {
-  std::string e = species_block({{2, "2e15 2.0 2.0 0.0 0.0"},
-                                 {4, "0.0 0.0 0.0 0.0 0.0 2"},
-                                 {7, "10 0.0 10.0 10 -1e6 1e6 0.2 0 0.1 0"}});
-  std::string p = species_block({{2, "2e15 1.0 1.0 0.0 0.0"},
-                                 {3, "1e20 0.5 0.5 1e4 0.0"},
-                                 {7, "10 0.0 10.0 10 -1e4 1e4 0.3 0 0 0"}},
-                                true);
-  return make_deck({{1, "2 40 1e6 5e-11 0.01 1e-4 1.0 0.05 20"},
-                    {2, "0.0 0.0 16 0 8000 0.0 0"},
-                    {4, "0.0 50.0 1e-7 1e-9 0.0 0 V"},
-                    {5, "0.0 0.0 5.0 1e8 0.0"},
-                    {6, g6},
-                    {7, "0 0 0 0 1000 0 0"}},
-                   e + p);
-}
+namespace fs = std::filesystem;
 
-// The full-diagnostics bench deck with spectra every 16 steps, wall averages over 4 and
-// histories of 8 samples.
-std::string short_windows(std::string deck) {
-  auto swap = [&](const std::string& from, const std::string& to) {
-    const size_t at = deck.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) deck.replace(at, from.size(), to);
-  };
-  swap("\n0.0 0.0 1024 0 250000 0.0 0\n", "\n0.0 0.0 16 0 250000 0.0 0\n");
-  swap("\n100 4096\n", "\n4 8\n");
-  return deck;
-}
-
+// One golden case as stored in tests/golden/checksums/NAME.case: the deck (relative to the
+// case file), the steps to run, the mover and wall row the deck must select, and the checksum
+// expected from each compiler. Lines starting with # say what the case exercises.
 struct GoldenCase {
-  const char* name;
-  std::string deck;
-  int steps;
-  MoverFn mover;  // what the deck exercises
-  BcFn bc;
-  std::uint64_t expected;
+  fs::path file;
+  std::string deck, mover, bc;
+  int steps = 0;
+  std::map<std::string, std::string> checksum;  // compiler -> "0x..."
 };
+
+GoldenCase read_case(const fs::path& file) {
+  GoldenCase c;
+  c.file = file;
+  std::istringstream in(file_text(file.string()));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t colon = line.find(": ");
+    EXPECT_NE(colon, std::string::npos) << file << ": " << line;
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+    if (key == "deck")
+      c.deck = (file.parent_path() / value).string();
+    else if (key == "steps")
+      c.steps = std::stoi(value);
+    else if (key == "mover")
+      c.mover = value;
+    else if (key == "bc")
+      c.bc = value;
+    else if (key.rfind("checksum ", 0) == 0)
+      c.checksum[key.substr(9)] = value;
+    else
+      ADD_FAILURE() << file << ": unknown key " << key;
+  }
+  return c;
+}
+
+#if defined(__clang__)
+const char* const kCompiler = "clang";
+#else
+const char* const kCompiler = "g++";
+#endif
+
+// Rewrites this compiler's checksum line of a case file (TESMO_UPDATE_GOLDEN=1).
+void store_checksum(const fs::path& file, const std::string& value) {
+  std::istringstream in(file_text(file.string()));
+  std::string out, key = std::string("checksum ") + kCompiler + ": ";
+  bool found = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) {
+      line = key + value;
+      found = true;
+    }
+    out += line + "\n";
+  }
+  if (!found) out += key + value + "\n";
+  std::ofstream(file) << out;
+}
+
+const std::map<std::string, MoverFn> kMovers = {
+    {"move0", move0}, {"move1", move1}, {"moveb0", moveb0}, {"moveb", moveb}, {"movebe", movebe}};
+const std::map<std::string, BcFn> kWalls = {{"bc1", bc1}, {"bc2", bc2}, {"bc3", bc3}, {"bc4", bc4}};
 
 }  // namespace
 
@@ -137,40 +161,37 @@ class Golden : public DeckTest {
   }
 };
 
+// Every case file under tests/golden/checksums: a new piece of physics adds a case and its
+// deck there.
 TEST_F(Golden, ChecksumsOfSmallRuns) {
-  const GoldenCase cases[] = {
-      {"bench deck", file_text(TESMO_SOURCE_DIR "/bench/bench.inp"), 20, move1, bc1,
-       0x15554c93b5f91a03ull},
-      {"magnetised deck in an R-L-C circuit", magnetised_deck(), 200, movebe, bc4,
-       0xc47893343777ee93ull},
-      {"the same without the transverse field", magnetised_deck("1 0.0 0.0"), 200, moveb, bc4,
-       0xdf7253f3366f2304ull},
-      {"periodic warm plasma", periodic_plasma_deck(2000), 300, move1, bc1, 0xafcbebdd032b20f5ull},
-      {"source-sustained plasma deck", file_text(TESMO_SOURCE_DIR "/examples/plasma.inp"), 60,
-       move1, bc1, 0xd8801acd25f739d8ull},
-      {"collisional bench deck: every neutral-collision process",
-       file_text(TESMO_SOURCE_DIR "/bench/bench_mcc.inp"), 20, move1, bc1, 0x96ae87b16cdaf145ull},
-      {"Coulomb bench deck: electrons and protons, each species and the pair",
-       file_text(TESMO_SOURCE_DIR "/bench/bench_cc.inp"), 10, move1, bc1, 0x776e560b9b2ab640ull},
-      {"full-diagnostics bench deck, short windows and histories that compress twice",
-       short_windows(file_text(TESMO_SOURCE_DIR "/bench/bench_full.inp")), 40, move1, bc1,
-       0x9cb53c94459d96c5ull},
-  };
-  for (const GoldenCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_FALSE(c.deck.empty());
-    const std::uint64_t got = run_steps(c.deck, c.steps);
-    EXPECT_EQ(sim->move_p, c.mover);
-    EXPECT_EQ(sim->bcptr, c.bc);
+  const bool update = std::getenv("TESMO_UPDATE_GOLDEN") != nullptr;
+  std::set<fs::path> files;
+  for (const auto& e : fs::directory_iterator(TESMO_SOURCE_DIR "/tests/golden/checksums"))
+    if (e.path().extension() == ".case") files.insert(e.path());
+  ASSERT_GE(files.size(), 8u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const GoldenCase c = read_case(file);
+    ASSERT_GT(c.steps, 0);
+    ASSERT_TRUE(kMovers.count(c.mover) && kWalls.count(c.bc)) << c.mover << " " << c.bc;
+    const std::string deck = file_text(c.deck);
+    ASSERT_FALSE(deck.empty()) << c.deck;
+    const std::uint64_t got = run_steps(deck, c.steps);
+    EXPECT_EQ(sim->move_p, kMovers.at(c.mover));
+    EXPECT_EQ(sim->bcptr, kWalls.at(c.bc));
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%016" PRIx64, got);
-    EXPECT_EQ(got, c.expected) << c.name << ": " << hex;
+    if (update) {
+      store_checksum(file, hex);
+      continue;
+    }
+    const auto want = c.checksum.find(kCompiler);
+    ASSERT_NE(want, c.checksum.end()) << "no checksum for " << kCompiler;
+    EXPECT_EQ(want->second, hex);
   }
 }
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::set<std::string> names_in(const fs::path& d, const std::string& except = "") {
   std::set<std::string> out;
