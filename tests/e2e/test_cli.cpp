@@ -57,10 +57,55 @@ TEST_F(Cli, StartUpFailuresPrintTheirMessageAndExitWith1) {
 }
 
 // Electrons and protons colliding among themselves and with each other run to the end.
-TEST_F(Cli, CoulombCollisionsRun) {
-  write("coulomb.inp", make_deck({{12, "2 1e16 1.0 1"}}));
-  Result r = run("coulomb.inp");
-  EXPECT_EQ(r.status, 0) << r.out;
+// Electrons loaded hotter along x (4 eV) than across (1 eV) between periodic walls without a
+// field: only the Coulomb collisions among them change their velocities. After 40 steps with
+// collisions the two temperatures have moved towards each other while the total kinetic energy
+// is kept (each pair's relative velocity only turns); without collisions nothing changes.
+TEST_F(Cli, CoulombCollisionsRelaxAnAnisotropicPlasmaAndKeepItsEnergy) {
+  struct Moments {
+    double Tx = 0, Tperp = 0, energy = 0;  // [eV], [eV], total [eV]
+    int n = 0;
+  };
+  auto moments = [&](const std::string& phase_space) {
+    Moments m;
+    std::istringstream in(phase_space);
+    int sp;
+    double x, vx, vy, vz;
+    const double me_over_e = 9.109e-31 / 1.6022e-19;
+    while (in >> sp >> x >> vx >> vy >> vz) {
+      if (sp != 0) continue;
+      m.Tx += me_over_e * vx * vx;
+      m.Tperp += me_over_e * 0.5 * (vy * vy + vz * vz);
+      m.energy += 0.5 * me_over_e * (vx * vx + vy * vy + vz * vz);
+      m.n++;
+    }
+    m.Tx /= m.n;
+    m.Tperp /= m.n;
+    return m;
+  };
+  auto run_with = [&](const std::string& coulomb) {
+    write("relax.inp", make_deck({{1, "1 10 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0"},
+                                  {2, "0.0 0.0 16 0 4000 0.0 3"},
+                                  {6, "0 0.0 0.0"},
+                                  {7, "0 0 0 0 40 2 0"},
+                                  {12, coulomb}},
+                                 species_block({{2, "3e15 4.0 1.0 0.0 0.0"}})));
+    std::filesystem::remove(dir + "/relax.inp-ph_space.dat");
+    Result r = run("relax.inp");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return moments(read("relax.inp-ph_space.dat"));
+  };
+  const Moments free = run_with("0 0.0 0.0 0");
+  const Moments hit = run_with("1 3e15 3e4 1");
+  ASSERT_EQ(free.n, 3000);
+  ASSERT_EQ(hit.n, 3000);
+  // the load: 4 eV along x, 1 eV across, within the sampling noise of 3000 particles
+  EXPECT_NEAR(free.Tx, 4.0, 0.25);
+  EXPECT_NEAR(free.Tperp, 1.0, 0.06);
+  // relaxed at least half of the way, and not beyond isotropy
+  EXPECT_LT(hit.Tx - hit.Tperp, 0.5 * (free.Tx - free.Tperp));
+  EXPECT_GT(hit.Tx - hit.Tperp, -0.1 * (free.Tx - free.Tperp));
+  EXPECT_NEAR(hit.energy, free.energy, 1e-4 * free.energy);
 }
 
 // A gas with the built-in formulas collides and the run ends normally; a data-set selector

@@ -200,17 +200,31 @@ TEST(VanplotIcons, SlotsAndRows) {
   }
 }
 
-// Start-up on a server: the two lines, the named colours, font, icon, control panel and
-// dialog layout; then a plot window with its buttons, hints and data sets.
-TEST(VanplotDisplay, StartsAndCreatesWindows) {
+// The toolkit started on its own server for each test: the start-up's standard output is kept.
+class StartedToolkit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(on.server.display().empty()) << "Xvfb did not start";
+    ::testing::internal::CaptureStdout();
+    vp::VpInit(2, argv, &t);
+    std::fflush(stdout);
+    out = ::testing::internal::GetCapturedStdout();
+  }
+  // An open window with a logarithmic y axis and a fixed x range, the first one created.
+  vp::WindowType potential_window() {
+    EXPECT_EQ(vp::VpSet2D("linlog", "X", "Potential(x)", "open", 400, 300, 2.0f, 3.0f, 0, 1, 0.0f,
+                          5.0f, -1.0f, 1.0f),
+              1);
+    return vp::theWindowList;
+  }
   OnServer on;
-  ASSERT_FALSE(on.server.display().empty()) << "Xvfb did not start";
   double t = 0;
-  char* argv[] = {arg("tesmo1"), arg("run.inp")};
-  ::testing::internal::CaptureStdout();
-  vp::VpInit(2, argv, &t);
-  std::fflush(stdout);
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  char* argv[2] = {arg("tesmo1"), arg("run.inp")};
+  std::string out;
+};
+
+// Start-up on a server: the two lines, the names derived from the command line, the screen.
+TEST_F(StartedToolkit, PrintsItsTwoLinesAndTakesTheScreen) {
   char line[256];
   std::snprintf(line, sizeof line,
                 "\nVanplot version 1.0\nVanplot is running on %s version %d of the X Window "
@@ -221,7 +235,9 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(vp::theDisplayWidth, 1280);
   EXPECT_EQ(vp::theDisplayHeight, 1024);
   EXPECT_EQ(vp::theRunFlag + vp::theStepFlag, 0);
+}
 
+TEST_F(StartedToolkit, TakesTheNamedColoursOfTheColourDatabase) {
   // the named colours of the X colour database
   const std::vector<std::vector<int>> palette = {{0, 255, 255},   {245, 222, 179}, {0, 255, 0},
                                                  {255, 255, 0},   {255, 165, 0},   {255, 192, 203},
@@ -235,7 +251,9 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(rgb(vp::theBorderColor), palette[8]);
   EXPECT_EQ(rgb(vp::theTickMarkColor), palette[3]);
   EXPECT_EQ(rgb(vp::theBKGDColor), std::vector<int>(3, 0));
+}
 
+TEST_F(StartedToolkit, SetsTheDialogLayoutFromTheFontAndMakesTheIcon) {
   // the font "variable" and the layout that follows from its height
   ASSERT_NE(vp::theFontStruct, nullptr);
   const int fh = vp::theFontHeight;
@@ -248,7 +266,10 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(icon.width, 64u);
   EXPECT_EQ(icon.height, 64u);
   EXPECT_EQ(icon.depth, 1u);
+}
 
+TEST_F(StartedToolkit, OpensTheControlPanelWithItsSixFields) {
+  const int fh = vp::theFontHeight;
   // the control panel: its window, its icon in the lower left corner, its six fields
   const Asked panel = asked(vp::theMainMenu.xwin);
   EXPECT_EQ(panel.name, "tesmo1 Control Panel");
@@ -276,13 +297,12 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(vp::theTimeStepButtonPtr, fields[5]);
   // "tesmo1 Control Panel" has 20 characters: 180 pixels
   EXPECT_EQ(vp::theIconULX, 182);
+}
 
-  // an open window with a logarithmic y axis and a fixed x range
-  EXPECT_EQ(vp::VpSet2D("linlog", "X", "Potential(x)", "open", 400, 300, 2.0f, 3.0f, 0, 1, 0.0f,
-                        5.0f, -1.0f, 1.0f),
-            1);
-  vp::WindowType w = vp::theWindowList;
+TEST_F(StartedToolkit, AnOpenPlotWindowTakesItsAxesHintsAndPlace) {
+  vp::WindowType w = potential_window();
   ASSERT_NE(w, nullptr);
+  // an open window with a logarithmic y axis and a fixed x range
   EXPECT_EQ(w->state, vp::VP_LOGY | vp::VP_AUTOY | vp::VP_MAPPED);
   EXPECT_EQ(w->label->X_Scale, 2.0f);
   EXPECT_EQ(w->label->Y_Scale, 3.0f);
@@ -308,7 +328,12 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(std::vector<unsigned>({wg.width, wg.height, wg.border}),
             std::vector<unsigned>({400, 300, 2}));
   EXPECT_EQ(vp::theIconULX, 284);  // a 12-character title: 102 pixels
+}
 
+TEST_F(StartedToolkit, APlotWindowsButtonsRunAlongItsTopEdge) {
+  const int fh = vp::theFontHeight;
+  vp::WindowType w = potential_window();
+  ASSERT_NE(w, nullptr);
   // its buttons along the top edge, the list from the last to the first
   const std::vector<vp::ButtonType> b = buttons_of(w->button_list);
   ASSERT_EQ(b.size(), 4u);
@@ -328,7 +353,11 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
         << names[id];
     offset += tw + 22;
   }
+}
 
+TEST_F(StartedToolkit, AnIconicWindowWithALongTitleGoesBesideTheIconsBefore) {
+  vp::WindowType w = potential_window();
+  ASSERT_NE(w, nullptr);
   // an iconic window with a long title: 45 characters take 382.5 pixels, the PostScript title
   // keeps 39
   const char* long_title = "A window title of forty-five characters......";
@@ -344,7 +373,13 @@ TEST(VanplotDisplay, StartsAndCreatesWindows) {
   EXPECT_EQ(std::vector<int>({a2.icon_x, a2.icon_y, a2.x, a2.y}),
             std::vector<int>({284, 984, 10, 20}));
   EXPECT_EQ(vp::theIconULX, 666);
+}
 
+TEST_F(StartedToolkit, DataSetsGoToTheWindowCreatedLast) {
+  vp::WindowType w = potential_window();
+  ASSERT_NE(w, nullptr);
+  vp::VpSet2D("loglin", "Time", "Second", "iconic", 10, 20, 1, 1, 1, 0, 0, 0, 0, 0);
+  vp::WindowType w2 = vp::theWindowList;
   // data sets go to the window created last, the last attached first; colour indices past the
   // palette take it round again
   float xs[3] = {0, 1, 2}, ys[3] = {1, 2, 3}, zs[3] = {3, 2, 1};

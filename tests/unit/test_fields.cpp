@@ -81,11 +81,11 @@ TEST_F(DeckTest, NodeCountsAndChargeDensity) {
   EXPECT_EQ(s.srho[0],
             (fvec{0, 0, 0.75f, 0.25f, 0, 0, 0, 0, 0, 0.5f, 1.0f}));  // wall nodes doubled
   EXPECT_EQ(s.srho[1], (fvec{1.0f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  for (int i = 0; i <= 10; i++) {
-    float expect = 1e-7f;
-    for (int isp = 0; isp < 4; isp++) expect += (s.wt[isp] * (s.srho[isp][i] * s.q[isp])) / s.dx;
-    EXPECT_EQ(s.rho[i], expect);
-  }
+  // one super-particle stands for 1e6 charges e over 1e-4 m^2 and a 1 mm cell: 1.6022e-6 C/m^3
+  // at a node, over the background of 1e-7 C/m^3
+  const double rho[] = {1.7022e-6, 9.011e-7, -1.10165e-6, -3.0055e-7, 1e-7,      1e-7,
+                        1e-7,      1e-7,     1e-7,        -7.011e-7,  -1.5022e-6};
+  for (int i = 0; i <= 10; i++) EXPECT_NEAR(s.rho[i], rho[i], 1e-6 * std::fabs(rho[i])) << i;
   // reflecting walls are mirrors: each wall node doubles its own count; only the periodic
   // seam shares the counts of its two end nodes
   for (int reflux : {2, 3}) {

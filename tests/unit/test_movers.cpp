@@ -122,6 +122,57 @@ TEST_F(DeckTest, GyrationKeepsSpeedAndTurnsAtTheCyclotronFrequency) {
   EXPECT_NEAR(s.vz[1][1], along * s.sn, 1e-7);
 }
 
+// The rotation constants of the deck's 0.01 T field at 30 degrees, checked by what they do:
+// over 400 steps an electron's perpendicular velocity turns by omega_e dt a step (omega_e =
+// e B/m_e = 1.7588e9 rad/s) in the positive sense about B, a proton's by omega_p dt the other
+// way, and the speed stays. Then, with the field solve, a uniform field along x raises the
+// velocity along B by (q/m) E cos 30 dt every step: the two half pushes of fr_E make one.
+TEST_F(DeckTest, MagnetisedConstantsTurnEachSpeciesAtItsCyclotronFrequency) {
+  const char* general = "2 10 1e6 1e-10 0.01 1e-4 1.0 0.01 30";
+  const double dt = 1e-10, B = 0.01, e = 1.6022e-19, me = 9.109e-31, mp = 1.6726e-27;
+  Sim& s = blocks(make_deck({{1, general}, {6, "0 0 0"}}));
+  ASSERT_EQ(s.move_p, moveb0);
+  clear(s);
+  place(s, 0, 5.0, 0.01f, 0.02f, -0.005f);
+  place(s, 1, 5.0, 0.01f, 0.02f, -0.005f);
+  s.dinj = {1, 1, 0, 0};
+  // angle of the velocity in the plane normal to b = (cos psi, 0, sin psi), measured from
+  // e1 = (sin psi, 0, -cos psi) towards e2 = y (e1, e2, b right-handed)
+  auto angle = [&](int isp) {
+    const double u = s.vx[isp][0] * s.sn - s.vz[isp][0] * s.cs;
+    return std::atan2(static_cast<double>(s.vy[isp][0]), u);
+  };
+  auto speed = [&](int isp) { return std::hypot(s.vx[isp][0], s.vy[isp][0], s.vz[isp][0]); };
+  const double v0 = speed(0);
+  double turned[2] = {0, 0}, last[2] = {angle(0), angle(1)};
+  const int steps = 400;
+  for (int step = 0; step < steps; step++) {
+    s.x[0][0] = s.x[1][0] = 5.0;
+    moveb0(s);
+    for (int isp = 0; isp < 2; isp++) {
+      double d = angle(isp) - last[isp];
+      if (d > M_PI) d -= 2 * M_PI;
+      if (d < -M_PI) d += 2 * M_PI;
+      turned[isp] += d;
+      last[isp] = angle(isp);
+    }
+  }
+  EXPECT_NEAR(turned[0] / (steps * e * B / me * dt), 1.0, 1e-4);   // electrons: +omega_e
+  EXPECT_NEAR(turned[1] / (steps * e * B / mp * dt), -1.0, 1e-4);  // protons: -omega_p
+  EXPECT_NEAR(speed(0) / v0, 1.0, 1e-5);
+
+  Sim& f = blocks(make_deck({{1, general}}));
+  ASSERT_EQ(f.move_p, moveb);
+  clear(f);
+  place(f, 0, 5.0, 0.0f);
+  f.dinj = {1, 0, 0, 0};
+  const float E = 100;  // [V/m]
+  std::fill(f.e.begin(), f.e.end(), E);
+  moveb(f);
+  const double along = f.vx[0][0] * f.cs + f.vz[0][0] * f.sn;  // [cells per step]
+  EXPECT_NEAR(along * f.vscale / (-e / me * E * std::cos(M_PI / 6) * dt), 1.0, 1e-5);
+}
+
 TEST_F(DeckTest, TransverseKickProfile) {
   Sim& s = blocks(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.1 30"}, {6, "1 1000.0 0.002"}}));
   ASSERT_EQ(s.move_p, movebe);

@@ -674,25 +674,34 @@ TEST_F(DataFileTest, MovieFramesOneStepApartHoldTheMomentsOfTheirSteps) {
 }
 
 // Full diagnostics keep the flow in cells per step (along the field only with one); the movie
-// writes it in m/s in every run, the flow along x standing for it without a field.
+// writes it in m/s in every run, the flow along x standing for it without a field. A cold
+// electron beam loaded at 1e5 m/s along x (the load's drifts are in the wall frame), no field
+// solve: the movie's flow at every inner node is the beam's speed, or its part along a field
+// at 20 degrees to x, 1e5 cos 20 = 9.397e4 m/s.
 TEST_F(DataFileTest, MovieFlowIsInMetresPerSecondInFullDiagnosticsToo) {
   for (const char* g1 :
        {"2 10 1e6 1e-10 0.01 1e-4 1.0 0.0 0.0", "2 10 1e6 1e-10 0.01 1e-4 1.0 0.05 20"}) {
     SCOPED_TRACE(g1);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    Sim& s = ran(make_deck({{1, g1}, {7, "1 0 0 0 100 0 0"}, {8, "1 10 0 0 0.0 0.005"}}), 1);
+    const std::string beam = species_block({{2, "1e14 1e-6 1e-6 1e5 0.0"}});
+    Sim& s =
+        ran(make_deck({{1, g1}, {6, "0 0 0"}, {7, "1 0 0 0 100 0 0"}, {8, "1 10 0 0 0.0 0.005"}},
+                      beam + species_block({}, true)),
+            1);
     ASSERT_EQ(s.qtp, 2);
+    const double flow = s.bmag > 0 ? 1e5 * std::cos(20 * M_PI / 180) : 1e5;  // [m/s]
     const std::vector<std::string> l = lines_of(file_text(dir + "/run.inp.movie.txt"));
     ASSERT_EQ(l.size(), static_cast<size_t>(s.ng));
-    std::stringstream row(l[4]);
-    std::vector<std::string> w;
-    for (std::string x; row >> x;) w.push_back(x);
-    const float v = s.vscale * (s.bmag > 0 ? s.Vpar[0][4] : s.Vx[0][4]);
-    ASSERT_NE(v, 0.0f);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "%e", static_cast<double>(v));
-    EXPECT_EQ(w[2], expected);
+    for (int node = 1; node < s.nc; node++) {
+      std::stringstream row(l[node]);
+      std::vector<double> w;
+      for (double x; row >> x;) w.push_back(x);
+      ASSERT_GE(w.size(), 3u);
+      EXPECT_NEAR(w[2], flow, 1e2) << "node " << node;  // [m/s]
+    }
+    // the run's own moments stay in cells per step, in units of dx/dt = 1e7 m/s
+    EXPECT_NEAR(s.bmag > 0 ? s.Vpar[0][4] : s.Vx[0][4], flow / 1e7, 1e-5);
   }
 }
 

@@ -2,8 +2,6 @@
 // which are released at its end.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "deck_fixture.h"
 
 namespace tesmo::testing {
@@ -120,17 +118,6 @@ TEST_F(DeckTest, ConditionalFamiliesFollowTheDeck) {
     EXPECT_EQ(s.phi_six[7].x, 7);
     EXPECT_EQ(s.totalLen.size(), 11u);
   }
-}
-
-TEST_F(DeckTest, MagnetisedRotationConstants) {
-  Sim& s = blocks(make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.01 30"}}));
-  float t = static_cast<float>(std::tan(0.5 * 0.01f * s.qm[0] * 1 * 1e-10f));
-  EXPECT_FLOAT_EQ(s.tx[0], s.cs * t);
-  EXPECT_FLOAT_EQ(s.tz[0], s.sn * t);
-  EXPECT_FLOAT_EQ(s.sx[0], s.cs * 2 * t / (1 + t * t));
-  EXPECT_FLOAT_EQ(s.tkv[0], (1 - t * t) / (1 + t * t));
-  EXPECT_FLOAT_EQ(s.fr_E[0], 0.5f * s.dttx * s.qm[0]);  // halved in a magnetic field
-  EXPECT_EQ(s.i_t[0], 0);
 }
 
 }  // namespace tesmo::testing
