@@ -31,13 +31,18 @@ int new_particle(Sim& s, int isp) {
 
 namespace {
 
+// Particle `from` of species fs copied into slot `to` of species ts: position and velocity.
+void copy_particle(Sim& s, int fs, int from, int ts, int to) {
+  s.x[ts][to] = s.x[fs][from];
+  s.vx[ts][to] = s.vx[fs][from];
+  s.vy[ts][to] = s.vy[fs][from];
+  s.vz[ts][to] = s.vz[fs][from];
+}
+
 // Removes particle trg of species isp whose count is `count`: the last one fills its slot.
 void fill_from_last(Sim& s, int isp, int trg, int& count, bool also_c_omt) {
   const int last = --count;
-  s.x[isp][trg] = s.x[isp][last];
-  s.vx[isp][trg] = s.vx[isp][last];
-  s.vy[isp][trg] = s.vy[isp][last];
-  s.vz[isp][trg] = s.vz[isp][last];
+  copy_particle(s, isp, last, isp, trg);
   if (also_c_omt) s.c_omt[isp][trg] = s.c_omt[isp][last];
 }
 
@@ -49,11 +54,7 @@ void moveLastParticle(Sim& s, int isp, int trg, int also_c_omt) {
 
 void copyParticleSpecies(Sim& s, int isp, int src) {
   const int tw = isp + s.nsp / 2;
-  const int i = new_particle(s, tw);
-  s.x[tw][i] = s.x[isp][src];
-  s.vx[tw][i] = s.vx[isp][src];
-  s.vy[tw][i] = s.vy[isp][src];
-  s.vz[tw][i] = s.vz[isp][src];
+  copy_particle(s, isp, src, tw, new_particle(s, tw));
 }
 
 namespace {
