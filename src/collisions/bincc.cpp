@@ -28,7 +28,7 @@ void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, f
   const double strength = coef == 0 ? 0.0 : std::fabs(std::log(R)) * static_cast<double>(coef);
   double chi = std::sqrt(strength / (U * U * U + 1e-200));
   // beyond a right angle the small-angle law means nothing: the pair scatters isotropically
-  if (chi > 1.570796327) chi = static_cast<double>(frand(s)) * 1.570796327;
+  if (chi > half_pi_10) chi = static_cast<double>(frand(s)) * half_pi_10;
 
   const double d = std::cos(chi) - 1, sc = std::sin(chi);
   const double cp = std::cos(static_cast<double>(phi)), sp = std::sin(static_cast<double>(phi));

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/check.h"
+#include "base/constants.h"
 #include "base/infile.h"
 #include "collisions/collisions.h"
 #include "driver/ardun.h"
@@ -26,7 +27,7 @@ float row_temperature(int i, int i0, float emin) {
 }
 
 // Maxwellian excitation rate coefficient of gas 0 at temperature T [eV]: the integral of
-// sigma v f(E) over 0.1 eV steps, with sqrt(2e/m_e) 2/sqrt(pi) 0.1 = 66924 in SI units.
+// sigma v f(E) over 0.1 eV steps: maxwell_rate_step = sqrt(2e/m_e) 2/sqrt(pi) 0.1 in SI units.
 float excitation_rate(Sim& s, float T) {
   float sum = 0.0f;
   for (int q = 1; q < 40000; q++) {
@@ -36,7 +37,7 @@ float excitation_rate(Sim& s, float T) {
         static_cast<float>(static_cast<double>(sum) + static_cast<double>(sigma2(s, 0, E, 0) * E) *
                                                           std::exp(static_cast<double>(-E / T)));
   }
-  return static_cast<float>(static_cast<double>(sum * (66924 / T)) /
+  return static_cast<float>(static_cast<double>(sum * (maxwell_rate_step / T)) /
                             std::sqrt(static_cast<double>(T)));
 }
 

@@ -142,7 +142,7 @@ void bins(Sim& s, int isp, int ebins, float Emin, float Emax, int vbins, float v
   s.vx_min[isp] = vxmin;
   s.emin[isp] = Emin;
   s.de[isp] = (Emax - Emin) / (ebins - 1);
-  s.dtheta[isp] = static_cast<float>(1.5707963267948966 / (ebins - 1));
+  s.dtheta[isp] = static_cast<float>(half_pi / (ebins - 1));
   s.de_fvx[isp] = (vxmax - vxmin) / vbins;
 }
 
