@@ -31,7 +31,7 @@ struct NeutralRecord {
   fvec elsengy1, extengy1, ionengy1;  // [Nnum] where the formula's plateau begins [eV]
   fvec elsengy2, extengy2, ionengy2;  // [Nnum] where its fall as ln(E)/E begins [eV]
   int efi = 0;    // interval of the multi-step ionization diagnostics, 0 = off [steps]
-  int efiFL = 0;  // read beside efi in the text's globals, used nowhere [flag]
+  int efiFL = 0;  // a flag kept beside efi; nothing sets or reads it [flag]
 
   // ---- ion processes of the deck ----
   imat HH;              // [Nnum][Nnum] ion-neutral data-set selectors [selector]

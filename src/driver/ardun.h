@@ -1,7 +1,7 @@
 // The state record of a run: what belongs to the run as a whole (grid, time, run control, the
 // hooks, the random stream, the run's counters and limits), composed with the record of each
-// subsystem, declared in that subsystem's folder. Every member keeps the name the text gives
-// it (s.np, s.phi, s.pp, Sim::CoulombState), whichever record declares it. Positions are in
+// subsystem, declared in that subsystem's folder. Every member is reached by its one name
+// (s.np, s.phi, s.pp, Sim::CoulombState), whichever record declares it. Positions are in
 // cells, velocities in cells per step unless a comment says otherwise.
 #pragma once
 
