@@ -12,8 +12,6 @@ namespace tesmo {
 
 namespace {
 
-constexpr int TABLE = NTABLE;  // entries of a velocity sampling table (2^21)
-
 void zeros(int n, std::initializer_list<fvec*> list) {
   for (fvec* v : list) v->assign(n, 0.0f);
 }
@@ -32,7 +30,7 @@ void species_arrays(Sim& s) {
   zeros(n, {&s.np, &s.nstep, &s.wt, &s.ht_sp, &s.dinj, &s.i_t, &s.inject, &s.Nsec});
   zeros(n, s.ng, {&s.srho});
   zeros(n, 2, {&s.enter, &s.vnpart, &s.vnperpt, &s.vnpar0, &s.vnperp0});
-  zeros(n, TABLE, {&s.parvell, &s.parvelr});
+  zeros(n, NTABLE, {&s.parvell, &s.parvelr});
   zeros(n, {&s.vpart, &s.vpar0, &s.vperpt, &s.vperp0});
 }
 
@@ -132,12 +130,12 @@ void diagnostic_arrays(Sim& s) {
 double storage_bytes(const Sim& s, int n) {
   const double f = sizeof(float), ng = s.ng, H = s.HISTMAX;
   const double per_particle = sizeof(double) + 3 * f + sizeof(int) + (s.slow || s.dwindow ? f : 0);
-  double per_species = 2.0 * TABLE * f            // injection velocity tables
+  double per_species = 2.0 * NTABLE * f           // injection velocity tables
                        + s.MAXLEN * per_particle  // particle arrays
                        + 24 * ng * f              // node families
                        + 16 * H * f;              // histories
   const double cell_lists = s.ccc > 0 ? static_cast<double>(s.ccc) * s.nc * sizeof(ivec) : 0.0;
-  return n * per_species + 3.0 * TABLE * f + 16 * ng * f + 8.0 * s.nfft * f + 4 * H * f +
+  return n * per_species + 3.0 * NTABLE * f + 16 * ng * f + 8.0 * s.nfft * f + 4 * H * f +
          cell_lists;
 }
 
