@@ -2,6 +2,8 @@
 // progress dots, periodic files and the steady-state stop criterion.
 #include "driver/ardun.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -56,9 +58,13 @@ void timing_line(Sim& s) {
   std::fflush(stdout);
 }
 
-void write_dump(Sim& s) {
-  Dump(s, dump_name(s, s.run.currentDumpNo));
-  DumpCoords(s, s.dargv6, s.dargv7, s.run.currentDumpNo);
+// A driver's dump; its companion records the numbers the next dump and data file take once
+// this step's files are written.
+void write_dump(Sim& s, bool data_file_follows) {
+  const Sim::RunCounters& r = s.run;
+  Dump(s, dump_name(s, r.currentDumpNo), r.currentDumpNo + 1,
+       r.currentDatNo + (data_file_follows ? 1 : 0));
+  DumpCoords(s, s.dargv6, s.dargv7, r.currentDumpNo);
 }
 
 // The particle count of species 0 has settled when it changed by less than dn since the last
@@ -68,11 +74,30 @@ void stop_criterion(Sim& s) {
   float d = std::fabs(1.0f - static_cast<float>(s.nlast) / static_cast<float>(s.np[0]));
   if (s.dn > d) {
     s.last_step = s.tstep + s.nfft;
+    s.settled = true;
     s.slow = 1;
     s.stopfl = 0;
   } else {
     s.nlast = s.np[0];
   }
+}
+
+// A run continued exactly: the step-zero pass above recomputed what the dumped step had left,
+// and the companion sets it back. The step count goes on, so the deck's last_step counts the
+// steps of this part of the run, as for every continued run; the file numbers go on from the
+// companion's unless the command line gives the dump's number.
+void continue_counters(Sim& s) {
+  reapply_state(s);
+  const Carry& c = s.continuation.carry;
+  if (s.start_step_for_dump <= 0) {
+    s.run.currentDumpNo = c.next_dump;
+    s.run.currentDatNo = c.next_dat;
+  }
+  s.settled = c.settled != 0;
+  if (s.settled)
+    s.last_step = c.settled_end;
+  else if (s.last_step > 0)
+    s.last_step = static_cast<int>(std::min<long>(static_cast<long>(s.last_step) + s.tstep, INT_MAX));
 }
 
 }  // namespace
@@ -132,7 +157,10 @@ bool cycle_step(Sim& s) {
 
   // 10. the last step of a batch run: its dump and data file (output/dmprest.cpp, datfile.cpp)
   if (s.dwindow == 0 && s.tstep == s.last_step) {
-    write_dump(s);
+    // the stop test of this step still goes into the final dump's companion, as it would in
+    // a run that went on
+    stop_criterion(s);
+    write_dump(s, true);
     cridatfile(s, s.datfile, s.dargv1, s.dargv1a, r.currentDatNo);
     timing_line(s);
     return true;
@@ -141,7 +169,7 @@ bool cycle_step(Sim& s) {
   // output/datfile.cpp), and the display's redraw (display/vanplot/vpevent.cpp)
   stop_criterion(s);
   if (s.dmpstep != 0 && s.tstep % s.dmpstep == 0) {
-    write_dump(s);
+    write_dump(s, s.tstep % s.datstep == 0);
     timing_line(s);
     r.t0 = static_cast<long>(std::time(nullptr));
     r.currentDumpNo++;
@@ -170,6 +198,7 @@ void prepare_run(Sim& s, int argc, char** argv) {
   accum(s);
   if (s.field != 0) fields(s);
   history(s);
+  if (s.continuation.exact) continue_counters(s);
   r.t0 = static_cast<long>(std::time(nullptr));
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/arrays.h"
 #include "base/fatal.h"
+#include "base/hash.h"
 #include "collisions/coulomb_state.h"
 #include "collisions/neutral_state.h"
 #include "diagnostics/diagnostics_state.h"
@@ -60,10 +61,12 @@ struct Sim : ParticleRecord,
   int stopfl = 0;  // stop-criterion test interval, 0 = off [steps]
   float dn = 0;    // stop threshold: per cent in the deck, fraction after param [1]
   int nlast = 0;   // species-0 count at the previous stop test [particles]
+  bool settled = false;  // the stop criterion fired: last_step is the end it set [flag]
 
   // ---- the deck ----
   std::FILE* InputDeck = nullptr;  // open input deck, closed after the species blocks [stream]
   std::string deckName;            // name of the input deck as typed [file name]
+  Hash64 deckPrint;  // every value the deck gave but last_step, as read [checksum]
 
   // ---- hooks, set once at start-up ----
   MoverFn move_p = nullptr;        // the mover of the run [function]

@@ -87,9 +87,13 @@ void start(Sim& s, int iargc, char** pargv) {
         "saves under.\n",
         pargv[2], dump.c_str());
   }
+  // With its companion state file the dump continues the run exactly; without it, as a
+  // restored run that starts its streams and counters afresh.
   if (iargc > 2 && dump_exists(dump)) {
-    Restore(s, dump);
-    replay_restored_circuit(s);
+    if (!continue_exactly(s, dump)) {
+      Restore(s, dump);
+      replay_restored_circuit(s);
+    }
   } else {
     check_initial_counts(s, initnp);
     load(s, initnp);

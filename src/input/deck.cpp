@@ -3,6 +3,7 @@
 #include "input/deck.h"
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "base/check.h"
@@ -45,6 +46,15 @@ int read_fields(std::FILE* f, std::initializer_list<Field> fields, std::vector<W
   return got;
 }
 
+// A value of the deck in its print: the field's name, then its bytes as stored. The run length
+// stays out, so that a run continued from its dump may be given another one.
+void add_to_print(Hash64& print, const Field& fd) {
+  if (std::strcmp(fd.name, "last_step") == 0) return;
+  print.update(fd.name, std::strlen(fd.name) + 1);
+  const size_t size = fd.kind == Field::Int ? sizeof(int) : fd.kind == Field::Real ? sizeof(float) : 1;
+  print.update(fd.target, size);
+}
+
 }  // namespace
 
 bool group_follows(std::FILE* f, std::initializer_list<Field> fields) {
@@ -62,7 +72,7 @@ std::string group_label(const std::string& what, std::initializer_list<Field> fi
 }
 
 void read_group(std::FILE* f, const std::string& deck, const std::string& what, int need,
-                std::initializer_list<Field> fields) {
+                std::initializer_list<Field> fields, Hash64* print) {
   std::vector<Whole> whole(fields.size());  // integers as read, before their checks
   int got;
   for (;;) {
@@ -85,6 +95,7 @@ void read_group(std::FILE* f, const std::string& deck, const std::string& what, 
     } else if (fd.kind == Field::Real) {
       finite(*static_cast<float*>(fd.target), where, fd.name);
     }
+    if (print) add_to_print(*print, fd);
     k++;
   }
 }

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/hash.h"
+
 namespace tesmo {
 
 // One field of a group: its name (for the messages) and where the value goes. Integers are
@@ -24,9 +26,11 @@ struct Field {
 // converted (the rest are optional); until then one word is discarded and the whole group is
 // read again from its first field. The end of the file before the group is complete is fatal,
 // and so is a real that is not finite or an integer outside the int range; the messages name
-// the deck, the group (`what`) and the field.
+// the deck, the group (`what`) and the field. Every value read goes into `print`, when given,
+// with its name, except the run length `last_step`: the deck's print tells whether a dump's
+// companion state was made by a run of the same deck.
 void read_group(std::FILE* f, const std::string& deck, const std::string& what, int need,
-                std::initializer_list<Field> fields);
+                std::initializer_list<Field> fields, Hash64* print = nullptr);
 
 // Whether the rest of the deck, read by the same rule, still holds a complete group of these
 // fields (values are read into the fields' targets). Used to find blocks beyond the last one.

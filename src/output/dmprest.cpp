@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/check.h"
+#include "base/hash.h"
 #include "base/infile.h"
 #include "display/vanplot/vpio.h"
 #include "driver/ardun.h"
+#include "output/dmpcheck.h"
 #include "output/filenames.h"
 #include "output/outfile.h"
 #include "output/output.h"
@@ -28,65 +31,93 @@ const char Revision[] = "1.12";  // version text at the head of a binary dump
 // Writing: a dump goes to a temporary file beside the target and is renamed over it only when
 // it is complete, so a failed or interrupted dump leaves the previous one as it was.
 
-template <class T>
-void put_be(std::FILE* f, const T& v, const char* type) {
-  VpWrite(&v, sizeof v, 1, f, type);
-}
+// The bytes of a dump pass through one buffer on their way to the file, which also sums them
+// into the checksum that binds the dump's companion state file to it.
+class Sink {
+ public:
+  explicit Sink(std::FILE* f) : f_(f) {}
+  ~Sink() { flush(); }
+  // room for n more bytes (n at most 64 bytes)
+  char* room(size_t n) {
+    if (n_ + n > SIZE) flush();
+    return buf_.data() + n_;
+  }
+  void advance(char* to) { n_ = static_cast<size_t>(to - buf_.data()); }
+  // one item with its bytes in reverse order of memory: big-endian on this host, as VpWrite
+  template <class T>
+  void be(const T& v) {
+    char* p = room(sizeof v);
+    const char* b = reinterpret_cast<const char*>(&v);
+    for (size_t k = 0; k < sizeof v; k++) p[k] = b[sizeof v - 1 - k];
+    advance(p + sizeof v);
+  }
+  void flush() {
+    hash_.update(buf_.data(), n_);
+    size_ += n_;
+    std::fwrite(buf_.data(), 1, n_, f_);
+    n_ = 0;
+  }
+  std::uint64_t checksum() const { return hash_.value(); }
+  std::uint64_t size() const { return size_ + n_; }
 
-void write_binary(const Sim& s, std::FILE* f) {
-  VpWrite(Revision, 1, 4, f, "char");
-  put_be(f, static_cast<float>(s.t), "float");
-  put_be(f, s.oldsigma, "float");
-  for (double q : {s.extq, s.extq_1, s.extq_2, s.extq_3}) put_be(f, static_cast<float>(q), "float");
-  put_be(f, s.nsp, "int");
-  VpWrite(s.jwall.data(), sizeof(float), s.nsp, f, "float");
-  VpWrite(s.np.data(), sizeof(int), s.nsp, f, "int");
+ private:
+  static constexpr size_t SIZE = 1 << 16;
+  std::FILE* f_;
+  std::vector<char> buf_ = std::vector<char>(SIZE);
+  size_t n_ = 0;
+  Hash64 hash_;
+  std::uint64_t size_ = 0;
+};
+
+void write_binary(const Sim& s, Sink& out) {
+  for (int k = 0; k < 4; k++) out.be(Revision[k]);
+  out.be(static_cast<float>(s.t));
+  out.be(s.oldsigma);
+  for (double q : {s.extq, s.extq_1, s.extq_2, s.extq_3}) out.be(static_cast<float>(q));
+  out.be(s.nsp);
+  for (int isp = 0; isp < s.nsp; isp++) out.be(s.jwall[isp]);
+  for (int isp = 0; isp < s.nsp; isp++) out.be(s.np[isp]);
   for (int isp = 0; isp < s.nsp; isp++) {
     const double* x = s.x[isp].data();
     const float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
     for (int i = 0; i < s.np[isp]; i++) {
-      put_be(f, x[i] / static_cast<double>(s.xnc), "double");  // fraction of the system length
-      put_be(f, vx[i] * s.vscale, "float");                    // m/s
-      put_be(f, vy[i] * s.vscale, "float");
-      put_be(f, vz[i] * s.vscale, "float");
+      out.be(x[i] / static_cast<double>(s.xnc));  // fraction of the system length
+      out.be(vx[i] * s.vscale);                   // m/s
+      out.be(vy[i] * s.vscale);
+      out.be(vz[i] * s.vscale);
     }
   }
-  put_be(f, s.nc, "int");
-  VpWrite(s.phi.data(), sizeof(float), s.nc, f, "float");
+  out.be(s.nc);
+  for (int j = 0; j < s.nc; j++) out.be(s.phi[j]);
 }
 
 // One value a line: doubles with 17 significant digits and floats with 9, which is what each
 // needs to come back bit for bit ("%.17g", "%.9g").
 class TextOut {
  public:
-  explicit TextOut(std::FILE* f) : f_(f) {}
-  ~TextOut() { flush(); }
-  void put(double v) { put_chars(std::to_chars(room(), end(), v, std::chars_format::general, 17)); }
-  void put(float v) { put_chars(std::to_chars(room(), end(), v, std::chars_format::general, 9)); }
-  void put(int v) { put_chars(std::to_chars(room(), end(), v)); }
+  explicit TextOut(Sink& out) : out_(out) {}
+  void put(double v) { line(v, 17); }
+  void put(float v) { line(v, 9); }
+  void put(int v) {
+    char* p = out_.room(64);
+    char* e = std::to_chars(p, p + 63, v).ptr;
+    *e = '\n';
+    out_.advance(e + 1);
+  }
 
  private:
-  static constexpr size_t SIZE = 1 << 16;
-  char* room() {
-    if (n_ > SIZE - 64) flush();
-    return buf_ + n_;
+  template <class T>
+  void line(T v, int digits) {
+    char* p = out_.room(64);
+    char* e = std::to_chars(p, p + 63, v, std::chars_format::general, digits).ptr;
+    *e = '\n';
+    out_.advance(e + 1);
   }
-  char* end() { return buf_ + SIZE - 1; }
-  void put_chars(std::to_chars_result r) {
-    *r.ptr = '\n';
-    n_ = static_cast<size_t>(r.ptr + 1 - buf_);
-  }
-  void flush() {
-    std::fwrite(buf_, 1, n_, f_);
-    n_ = 0;
-  }
-  std::FILE* f_;
-  char buf_[SIZE];
-  size_t n_ = 0;
+  Sink& out_;
 };
 
-void write_text(const Sim& s, std::FILE* f) {
-  TextOut out(f);
+void write_text(const Sim& s, Sink& sink) {
+  TextOut out(sink);
   out.put(s.t);
   out.put(s.oldsigma);
   for (double q : {s.extq, s.extq_1, s.extq_2, s.extq_3}) out.put(q);  // 17 digits: exact
@@ -232,24 +263,10 @@ void read_dump(Sim& s, DumpReader& in, const std::string& name) {
     s.np[isp] = in_range(in.count(), 0, s.MAXLEN, where,
                          "particle count of species " + std::to_string(isp));
   for (int isp = 0; isp < s.nsp; isp++) {
-    // only a particle gyrating back to the right wall (wall mode 2) may stand beyond it
-    const double right = s.i_t[isp] == 2 ? HUGE_VAL : static_cast<double>(s.xnc);
     double* x = s.x[isp].data();
     float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
-    for (int i = 0; i < s.np[isp]; i++) {
-      in.particle(x[i], vx[i], vy[i], vz[i]);
-      if (!std::isfinite(x[i]) || !std::isfinite(vx[i]) || !std::isfinite(vy[i]) ||
-          !std::isfinite(vz[i]))
-        refuse(name, "holds a position or velocity that is not a finite number (species " +
-                         std::to_string(isp) + ", particle " + std::to_string(i) + ")");
-      if (!(x[i] >= 0 && x[i] <= right)) {
-        char at[64];
-        std::snprintf(at, sizeof at, "%.9g cells", x[i]);
-        refuse(name, "holds a particle outside the walls (species " + std::to_string(isp) +
-                         ", particle " + std::to_string(i) + " at " + at + " of " +
-                         std::to_string(s.nc) + ")");
-      }
-    }
+    for (int i = 0; i < s.np[isp]; i++) in.particle(x[i], vx[i], vy[i], vz[i]);
+    check_particles(s, isp, where);
   }
   // the potentials of nodes 0 to nc-1: a dump of another grid does not fit
   const int nodes = in.count();
@@ -264,21 +281,56 @@ void read_dump(Sim& s, DumpReader& in, const std::string& name) {
 
 }  // namespace
 
+void check_particles(const Sim& s, int isp, const std::string& where) {
+  // only a particle gyrating back to the right wall (wall mode 2) may stand beyond it
+  const double right = s.i_t[isp] == 2 ? HUGE_VAL : static_cast<double>(s.xnc);
+  const double* x = s.x[isp].data();
+  const float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
+  const std::string which = "species " + std::to_string(isp) + ", particle ";
+  for (int i = 0; i < s.np[isp]; i++) {
+    if (!std::isfinite(x[i]) || !std::isfinite(vx[i]) || !std::isfinite(vy[i]) ||
+        !std::isfinite(vz[i]))
+      throw Fatal(where + " holds a position or velocity that is not a finite number (" + which +
+                  std::to_string(i) + ")");
+    if (!(x[i] >= 0 && x[i] <= right)) {
+      char at[64];
+      std::snprintf(at, sizeof at, "%.9g cells", x[i]);
+      throw Fatal(where + " holds a particle outside the walls (" + which + std::to_string(i) +
+                  " at " + at + " of " + std::to_string(s.nc) + ")");
+    }
+  }
+}
+
 void Dump(Sim& s, const std::string& name) {
+  Dump(s, name, s.run.currentDumpNo, s.run.currentDatNo);
+}
+
+// The dump first, then its companion: a companion names the checksum of its dump, so a pair
+// torn by an interruption between the two is told apart from a whole one.
+void Dump(Sim& s, const std::string& name, int next_dump, int next_dat) {
   AtomicFile file(name, s.dargv2);
   if (!file.stream()) {
     std::printf("Dump: open of file %s failed.\n", name.c_str());
     return;
   }
-  if (s.origdmp & 1)
-    write_binary(s, file.stream());
-  else
-    write_text(s, file.stream());
+  std::uint64_t checksum, size;
+  {
+    Sink out(file.stream());
+    if (s.origdmp & 1)
+      write_binary(s, out);
+    else
+      write_text(s, out);
+    out.flush();
+    checksum = out.checksum();
+    size = out.size();
+  }
   if (!file.commit()) {
     std::printf("Dump: write of file %s failed; an earlier dump of that name is kept.\n",
                 name.c_str());
     s.run.output_failures++;
+    return;
   }
+  write_state(s, name, checksum, size, next_dump, next_dat);
 }
 
 void Restore(Sim& s, const std::string& name) {

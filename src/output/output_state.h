@@ -9,6 +9,15 @@
 
 namespace tesmo {
 
+// What a companion state file records about the driver beyond the state record: the numbers
+// of the next dump and data file, and the end the stop criterion set.
+struct Carry {
+  int next_dump = 0;    // number of the next dump [count]
+  int next_dat = 0;     // number of the next data file [count]
+  int settled = 0;      // the stop criterion has fired [flag]
+  int settled_end = 0;  // the last step it set [steps]
+};
+
 struct OutputRecord {
   // ---- what is written, and when ----
   int datfile = 0;  // data-file kind: 1 full diagnostics, 2 wall energy fluxes, 3 other [selector]
@@ -45,6 +54,16 @@ struct OutputRecord {
     // potential [V] over the frame's steps
     fcube outt;
   } movie;
+
+  struct Continuation {  // a run continued from a dump with its companion state file
+    bool exact = false;  // the companion was taken: the run goes on exactly [flag]
+    Carry carry;         // what it holds for the driver [record]
+    std::string bytes;   // its content, applied again after the step-zero pass [bytes]
+    std::string name;    // its file name [file name]
+  } continuation;
+  // a test's choice: the companion item the reader passes over, to show what it is needed
+  // for; empty in every run [name]
+  std::string state_left_out;
 };
 
 }  // namespace tesmo
