@@ -93,11 +93,14 @@ void continue_counters(Sim& s) {
     s.run.currentDumpNo = c.next_dump;
     s.run.currentDatNo = c.next_dat;
   }
-  s.settled = c.settled != 0;
+  // the end the stop criterion set holds unless the dump was written there: then the run
+  // that settled is over, and this one takes the deck's steps
+  s.settled = c.settled != 0 && c.settled_end > s.tstep;
   if (s.settled)
     s.last_step = c.settled_end;
   else if (s.last_step > 0)
-    s.last_step = static_cast<int>(std::min<long>(static_cast<long>(s.last_step) + s.tstep, INT_MAX));
+    s.last_step =
+        static_cast<int>(std::min<long>(static_cast<long>(s.last_step) + s.tstep, INT_MAX));
 }
 
 }  // namespace

@@ -57,16 +57,16 @@ struct Sim : ParticleRecord,
   float dttx = 0;     // dt^2/dx: field-push factor [s^2/m]
 
   // ---- run control ----
-  int slow = 0;    // full-diagnostics mode [flag]
-  int stopfl = 0;  // stop-criterion test interval, 0 = off [steps]
-  float dn = 0;    // stop threshold: per cent in the deck, fraction after param [1]
-  int nlast = 0;   // species-0 count at the previous stop test [particles]
+  int slow = 0;          // full-diagnostics mode [flag]
+  int stopfl = 0;        // stop-criterion test interval, 0 = off [steps]
+  float dn = 0;          // stop threshold: per cent in the deck, fraction after param [1]
+  int nlast = 0;         // species-0 count at the previous stop test [particles]
   bool settled = false;  // the stop criterion fired: last_step is the end it set [flag]
 
   // ---- the deck ----
   std::FILE* InputDeck = nullptr;  // open input deck, closed after the species blocks [stream]
   std::string deckName;            // name of the input deck as typed [file name]
-  Hash64 deckPrint;  // every value the deck gave but last_step, as read [checksum]
+  Hash64 deckPrint;                // every value the deck gave but last_step, as read [checksum]
 
   // ---- hooks, set once at start-up ----
   MoverFn move_p = nullptr;        // the mover of the run [function]

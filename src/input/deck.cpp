@@ -51,7 +51,9 @@ int read_fields(std::FILE* f, std::initializer_list<Field> fields, std::vector<W
 void add_to_print(Hash64& print, const Field& fd) {
   if (std::strcmp(fd.name, "last_step") == 0) return;
   print.update(fd.name, std::strlen(fd.name) + 1);
-  const size_t size = fd.kind == Field::Int ? sizeof(int) : fd.kind == Field::Real ? sizeof(float) : 1;
+  const size_t size = fd.kind == Field::Int    ? sizeof(int)
+                      : fd.kind == Field::Real ? sizeof(float)
+                                               : 1;
   print.update(fd.target, size);
 }
 

@@ -91,7 +91,8 @@ void rgen(Sim& s, const std::string& deckName) {
               {"area", s.area},
               {"epsilon", s.epsilon},
               {"bmag", s.bmag},
-              {"psi", s.psi}}, &s.deckPrint);
+              {"psi", s.psi}},
+             &s.deckPrint);
   read_group(f, d, "group 2", 7,
              {{"rhoback", s.rhoback},
               {"backj", s.backj},
@@ -99,7 +100,8 @@ void rgen(Sim& s, const std::string& deckName) {
               {"nsmoothing", s.nsmoothing},
               {"MAXLEN", s.MAXLEN},
               {"dshort", s.dshort},
-              {"reflux", s.reflux}}, &s.deckPrint);
+              {"reflux", s.reflux}},
+             &s.deckPrint);
   read_group(f, d, "group 3", 2, {{"nfft1", s.nfft1}, {"HISTMAX", s.HISTMAX}}, &s.deckPrint);
   float extq = 0;  // the deck gives the capacitor charge in single precision
   read_group(f, d, "group 4", 7,
@@ -109,15 +111,18 @@ void rgen(Sim& s, const std::string& deckName) {
               {"extc", s.extc},
               {"extq", extq},
               {"dcramped", s.dcramped},
-              {"src", s.src}}, &s.deckPrint);
+              {"src", s.src}},
+             &s.deckPrint);
   s.extq = extq;
   read_group(f, d, "group 5", 5,
              {{"dcbias", s.dcbias},
               {"ramp", s.ramp},
               {"acbias", s.acbias},
               {"w0", s.w0},
-              {"theta0", s.theta0}}, &s.deckPrint);
-  read_group(f, d, "group 6", 3, {{"field", s.field}, {"E_y", s.E_y}, {"x_E", s.x_E}}, &s.deckPrint);
+              {"theta0", s.theta0}},
+             &s.deckPrint);
+  read_group(f, d, "group 6", 3, {{"field", s.field}, {"E_y", s.E_y}, {"x_E", s.x_E}},
+             &s.deckPrint);
   read_group(f, d, "group 7", 7,
              {{"slow", s.slow},
               {"dwindow", s.dwindow},
@@ -125,15 +130,18 @@ void rgen(Sim& s, const std::string& deckName) {
               {"dmpstep", s.dmpstep},
               {"last_step", s.last_step},
               {"origdmp", s.origdmp},
-              {"origres", s.origres}}, &s.deckPrint);
+              {"origres", s.origres}},
+             &s.deckPrint);
   read_group(f, d, "group 8", 6,
              {{"mflag", s.mflag},
               {"mvstep", s.mvstep},
               {"Ef_flag", s.Ef_flag},
               {"T_diag", s.T_diag},
               {"poth", s.poth[0]},
-              {"poth", s.poth[1]}}, &s.deckPrint);
-  read_group(f, d, "group 9", 3, {{"stopfl", s.stopfl}, {"dn", s.dn}, {"NDP", s.NDP}}, &s.deckPrint);
+              {"poth", s.poth[1]}},
+             &s.deckPrint);
+  read_group(f, d, "group 9", 3, {{"stopfl", s.stopfl}, {"dn", s.dn}, {"NDP", s.NDP}},
+             &s.deckPrint);
   if (s.NDP < 0) throw Fatal("START: NDP can not be negative!");
   // windows are stored as they are read, so a wrong count cannot ask for huge storage
   s.xs_mid.clear();
@@ -153,7 +161,8 @@ void rgen(Sim& s, const std::string& deckName) {
               {"ht", s.ht},
               {"tas", s.tas},
               {"tasr", s.tasr},
-              {"alpha_Six", s.alpha_Six}}, &s.deckPrint);
+              {"alpha_Six", s.alpha_Six}},
+             &s.deckPrint);
   // The ninth field of the second source has no effect and may be left out.
   read_group(f, d, "group 11", 8,
              {{"sourcD1", s.sourcD1},
@@ -164,9 +173,11 @@ void rgen(Sim& s, const std::string& deckName) {
               {"ht1", s.ht1},
               {"tas1", s.tas1},
               {"tasr1", s.tasr1},
-              {"alpha1_Six", s.alpha1_Six}}, &s.deckPrint);
+              {"alpha1_Six", s.alpha1_Six}},
+             &s.deckPrint);
   read_group(f, d, "group 12", 4,
-             {{"ccc", s.ccc}, {"n_av", s.n_av}, {"cc_coef", s.cc_coef}, {"cc_step", s.cc_step}}, &s.deckPrint);
+             {{"ccc", s.ccc}, {"n_av", s.n_av}, {"cc_coef", s.cc_coef}, {"cc_step", s.cc_step}},
+             &s.deckPrint);
   int icol[3] = {0, 0, 0};
   read_group(f, d, "group 13", 6,
              {{"Nnum", s.Nnum},
@@ -174,7 +185,8 @@ void rgen(Sim& s, const std::string& deckName) {
               {"icolsp", icol[0]},
               {"icolsp", icol[1]},
               {"icolsp", icol[2]},
-              {"dshort1", s.dshort1}}, &s.deckPrint);
+              {"dshort1", s.dshort1}},
+             &s.deckPrint);
   if (s.Nnum < 0) throw Fatal("START: Nnum can not be negative!");
 
   GasLines gas[3] = {};
@@ -185,7 +197,8 @@ void rgen(Sim& s, const std::string& deckName) {
                 {"mn", g.mn},
                 {"Tneut0", g.Tneut0},
                 {"n_neut_L", g.n_neut_L},
-                {"dlabda", g.dlabda}}, &s.deckPrint);
+                {"dlabda", g.dlabda}},
+               &s.deckPrint);
   }
   for (int k = 0; k < 3; k++) {
     GasLines& g = gas[k];
@@ -211,14 +224,16 @@ void rgen(Sim& s, const std::string& deckName) {
                   {"sionmax", g.ion[0]},
                   {"ionengy0", g.ion[1]},
                   {"ionengy1", g.ion[2]},
-                  {"ionengy2", g.ion[3]}}, &s.deckPrint);
+                  {"ionengy2", g.ion[3]}},
+                 &s.deckPrint);
     else
       read_group(f, d, w3, 5,
                  {{"Hydion", g.Hydion},
                   {"sionmax", g.ion[0]},
                   {"ionengy0", g.ion[1]},
                   {"ionengy1", g.ion[2]},
-                  {"ionengy2", g.ion[3]}}, &s.deckPrint);
+                  {"ionengy2", g.ion[3]}},
+                 &s.deckPrint);
   }
   // Nine ion-neutral lines: target gas k outer, ion i inner.
   PairLine pair[3][3] = {};
@@ -233,7 +248,8 @@ void rgen(Sim& s, const std::string& deckName) {
                   {"achrgx", p.achrgx},
                   {"bchrgx", p.bchrgx},
                   {"ascat", p.ascat},
-                  {"bscat", p.bscat}}, &s.deckPrint);
+                  {"bscat", p.bscat}},
+                 &s.deckPrint);
     }
 
   // A second source alone switches the first on with zero strength.

@@ -47,7 +47,8 @@ void read_dist(Sim& s, const std::string& what, const char* amount, Dist& g) {
               {"Tpar", g.Tpar},
               {"Tperp", g.Tperp},
               {"vpar", g.vpar},
-              {"vperp", g.vperp}}, &s.deckPrint);
+              {"vperp", g.vperp}},
+             &s.deckPrint);
 }
 
 // The second-source line: the first line (from the rest of group 5's line on) that starts with
@@ -94,7 +95,8 @@ void read_channel(Sim& s, int isp, int k, bool first) {
                 {"seec", seec[0]},
                 {"seec", seec[1]},
                 {"Ew", Ew[0]},
-                {"Ew", Ew[1]}}, &s.deckPrint);
+                {"Ew", Ew[1]}},
+               &s.deckPrint);
     if (n > 3) throw Fatal("Too many types of secondaries (Nsec)\n");
     if (n < 0) throw Fatal("Negative number of types of secondaries (Nsec)\n");
     s.Nsec[isp] = n;
@@ -105,7 +107,8 @@ void read_channel(Sim& s, int isp, int k, bool first) {
                 {"seec", seec[0]},
                 {"seec", seec[1]},
                 {"Ew", Ew[0]},
-                {"Ew", Ew[1]}}, &s.deckPrint);
+                {"Ew", Ew[1]}},
+               &s.deckPrint);
   }
   float* E0 = s.E0[isp][k].data();
   float* Tseec = s.Tseec[isp][k].data();
@@ -116,7 +119,8 @@ void read_channel(Sim& s, int isp, int k, bool first) {
               {"injtype", injtype[0]},
               {"injtype", injtype[1]},
               {"Tseec", Tseec[0]},
-              {"Tseec", Tseec[1]}}, &s.deckPrint);
+              {"Tseec", Tseec[1]}},
+             &s.deckPrint);
 }
 
 // Channel checks, 0-based species numbers and emission speeds [m/s] of species isp.
@@ -189,7 +193,8 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
               {"m", s.m[isp]},
               {"nstep", s.nstep[isp]},
               {"wt", s.wt[isp]},
-              {"ht_sp", s.ht_sp[isp]}}, &s.deckPrint);
+              {"ht_sp", s.ht_sp[isp]}},
+             &s.deckPrint);
   if (s.nstep[isp] < 1)
     throw Fatal("START: nstep of species " + std::to_string(isp) + " must be at least 1");
   if (s.wt[isp] < 1)
@@ -204,7 +209,8 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
               {"Tperp", right.Tperp},
               {"vpar", right.vpar},
               {"vperp", right.vperp},
-              {"i_t", s.i_t[isp]}}, &s.deckPrint);
+              {"i_t", s.i_t[isp]}},
+             &s.deckPrint);
   read_dist(s, group_name(isp, 5), "share", src0);
   Dist src1 = second_source_line(s, isp, src0.amount);
   int ebins = 0, vbins = 0;
@@ -219,7 +225,8 @@ void species(Sim& s, std::vector<int>& initnp, std::vector<float> fj0[2], int is
               {"gridref_l0", s.gridref_l0[isp]},
               {"gridref_lsramp", s.gridref_lsramp[isp]},
               {"gridref_r0", s.gridref_r0[isp]},
-              {"gridref_rsramp", s.gridref_rsramp[isp]}}, &s.deckPrint);
+              {"gridref_rsramp", s.gridref_rsramp[isp]}},
+             &s.deckPrint);
   read_channel(s, isp, 0, true);
   for (int k = 1; k < s.Nsec[isp]; k++) read_channel(s, isp, k, false);
 

@@ -9,6 +9,8 @@
 // each a name (uint8 length, its characters), a type letter, a rank (uint8), `rank` uint32
 // extents and the values in row order; last "end\n" and the checksum (uint64) of every byte
 // before it.
+#include <unistd.h>
+
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -307,7 +309,7 @@ class StateReader {
   template <class T>
   void values(T* p, std::size_t n, bool store) {
     need(n * sizeof(T));
-    if (store) std::memcpy(p, p_, n * sizeof(T));
+    if (store && n > 0) std::memcpy(p, p_, n * sizeof(T));
     p_ += n * sizeof(T);
   }
   template <class T>
@@ -390,6 +392,15 @@ bool whole_file(const std::string& name, std::string& text) {
   return !std::ferror(f.get());
 }
 
+// Whether the last part of a path is short enough for the file system that would hold it.
+bool name_fits(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const size_t base = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  return most <= 0 || base <= static_cast<size_t>(most);
+}
+
 void not_exact(const std::string& dump, const std::string& why) {
   std::printf(
       "Restore: %s: %s. The run continues from the dump, but not exactly as the run that wrote "
@@ -406,8 +417,7 @@ void apply(Sim& s, const std::string& bytes, const std::string& name, bool with_
   StateReader in(s, bytes, start, end, name, with_particles);
   Carry c;
   state_items(s, c, in);
-  if (!in.at_end())
-    throw Fatal("State: file " + name + " is damaged: data follow the last item");
+  if (!in.at_end()) throw Fatal("State: file " + name + " is damaged: data follow the last item");
   if (!s.movie.first && s.movie.name.empty()) s.movie.name = s.dargv2 + ".movie.txt";
   s.continuation.carry = c;
 }
@@ -419,6 +429,13 @@ std::string state_name(const std::string& dump) { return dump + ".state"; }
 void write_state(Sim& s, const std::string& dump, std::uint64_t dump_hash, std::uint64_t size,
                  int next_dump, int next_dat) {
   const std::string name = state_name(dump);
+  if (!name_fits(name)) {
+    std::printf(
+        "Dump: the name of the companion state file of %s would be longer than the file system "
+        "allows; the dump can be continued, but not exactly.\n",
+        dump.c_str());
+    return;
+  }
   AtomicFile file(name, s.dargv2);
   if (!file.stream()) {
     std::printf("Dump: open of file %s failed.\n", name.c_str());
@@ -446,7 +463,7 @@ bool continue_exactly(Sim& s, const std::string& dump) {
   std::string bytes;
   errno = 0;
   if (!whole_file(name, bytes)) {
-    if (errno == ENOENT) {
+    if (errno == ENOENT || errno == ENAMETOOLONG) {
       not_exact(dump, "it has no companion state file " + name);
       return false;
     }

@@ -175,16 +175,20 @@ TEST_F(Cli, StepOfTheGivenDumpNumbersTheFiles) {
   EXPECT_EQ(r.out.find("absent"), std::string::npos) << r.out;
 }
 
-// A run continued from its dump: the particles and the time come from the dump, the step count
-// and every interval start again, and the files are numbered from the given dump step + 1.
+// A run continued from a dump without its companion state file (as earlier versions wrote
+// them): the particles and the time come from the dump, the step count and every interval
+// start again, and the files are numbered from the given dump step + 1.
 TEST_F(Cli, ARunContinuesFromItsDump) {
   // a periodic plasma keeps its particles, so the continued run must end with the dumped count
   write("run.inp", periodic_plasma_deck(200, {{7, "1 0 10 0 30 3 0"}}));
   Result first = run("run.inp");
   ASSERT_EQ(first.status, 0) << first.out;
+  // a dump without its companion state file, as every earlier version wrote them
+  ASSERT_TRUE(std::filesystem::remove(dir + "/run.inp-000000.dmp.state"));
   Result second = run("run.inp run.inp-000000.dmp 2");
   ASSERT_EQ(second.status, 0) << second.out;
   EXPECT_NE(second.out.find("dmp (3)"), std::string::npos) << second.out;
+  EXPECT_EQ(count(second.out, "not exactly"), 1u) << second.out;
 
   auto be_int = [](const std::string& b, size_t at) {
     unsigned v = 0;

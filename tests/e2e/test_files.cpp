@@ -99,6 +99,11 @@ TEST_F(Cli, ADeckNameAsLongAsTheFileSystemAllowsGetsItsDump) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_GT(read(deck + ".dmp").size(), 0u);
   EXPECT_GT(read(deck + ".dat").size(), 0u);
+  // its companion state file's name would be one character too long: the dump stays usable
+  EXPECT_EQ(count(r.out, "would be longer than the file system allows"), 1u) << r.out;
+  Result again = run(deck + " " + deck + ".dmp");
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(count(again.out, "has no companion state file"), 1u) << again.out;
 }
 
 // A dump behind a directory without search rights exists but cannot be reached: it is refused,

@@ -359,7 +359,8 @@ TEST_F(DumpTest, AFailedDumpLeavesTheEarlierOneIntact) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"run.dmp", "run.inp"}));  // no temporary file left
+  // no temporary file left; the companion is the first dump's
+  EXPECT_EQ(left, (std::vector<std::string>{"run.dmp", "run.dmp.state", "run.inp"}));
 
   const std::string nowhere = dir + "/no/such/dir/run.dmp";
   EXPECT_EQ(stdout_of([&] { Dump(s, nowhere); }), "Dump: open of file " + nowhere + " failed.\n");
