@@ -139,7 +139,7 @@ class StateWriter {
     container(name, c, d);
   }
   template <class C>
-  void lazy(const char* name, C& c, std::initializer_list<std::size_t>, bool f) {
+  void shaped(const char* name, C& c, std::initializer_list<std::size_t>, bool f) {
     array(name, c, f);
   }
   void particles() {
@@ -234,13 +234,13 @@ class StateReader {
   void array(const char* name, C& c, bool must_be_finite) {
     std::size_t d[3] = {0, 0, 0};
     if (!extents_of(c, d)) damaged(std::string(name) + " has no shape in this run");
-    read_into(name, c, d, false, must_be_finite);
+    read_into(name, c, d, must_be_finite);
   }
   template <class C>
-  void lazy(const char* name, C& c, std::initializer_list<std::size_t> shape, bool f) {
+  void shaped(const char* name, C& c, std::initializer_list<std::size_t> shape, bool f) {
     std::size_t d[3] = {0, 0, 0};
     std::copy(shape.begin(), shape.end(), d);
-    read_into(name, c, d, true, f);
+    read_into(name, c, d, f);
   }
   void particles() {
     const bool store = with_particles_ && keep("particles");
@@ -322,19 +322,19 @@ class StateReader {
       if (store && must_be_finite)
         for (std::size_t k = 0; k < n; k++) finite(p[k], where_, name);
   }
-  // A container of the run's shape d, or, when lazy, empty or of shape d.
+  // A container of shape `want`. An item left out keeps the shape with zeros, as a run
+  // that lost its values would hold it.
   template <class C>
-  void read_into(const char* name, C& c, const std::size_t* want, bool lazy, bool must_be_finite) {
+  void read_into(const char* name, C& c, const std::size_t* want, bool must_be_finite) {
     using T = typename Shape<C>::Elem;
     constexpr int rank = Shape<C>::rank;
     std::size_t d[3] = {0, 0, 0};
     head<T>(name, rank, d);
-    const bool empty = d[0] == 0;
-    if (!std::equal(d, d + rank, want) && !(lazy && empty))
+    if (!std::equal(d, d + rank, want))
       damaged(std::string(name) + " does not have the shape of this run");
     const bool store = keep(name);
-    if (store) reshape(c, d);
     C scratch;
+    reshape(c, d);
     if (!store) reshape(scratch, d);
     each_row(store ? c : scratch, [&](T* p, std::size_t n) {
       if constexpr (std::is_same_v<T, bool>) {

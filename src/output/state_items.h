@@ -16,7 +16,7 @@ namespace tesmo {
 //   real(name, float& | double&, finite)  finite = true refuses NaN and infinities
 //   words(name, uint32_t*, n)
 //   array(name, vector | matrix | cube, finite | lo, hi)  the shape the run holds
-//   lazy(name, container, {extents}, finite)  made on first use: empty or of these extents
+//   shaped(name, container, {extents}, finite)  made on first use: of these extents
 //   fixed(name, float*, n, finite)   a plain array of n values
 //   particles()                      every species' particles
 // and `reading`, true when the values go into the run.
@@ -42,7 +42,9 @@ void state_items(Sim& s, Carry& c, V& v) {
   v.array("jwall", s.jwall, Finite);
   v.array("av_e", s.av_e, Finite);
   v.flag("walls.first", s.walls.first);
-  v.lazy("walls.extra", s.walls.extra, {nsp, 2}, Finite);
+  // the carry-overs exist once the first boundary pass has set them up
+  const std::size_t walls_made = s.walls.first ? 0 : 1;
+  v.shaped("walls.extra", s.walls.extra, {walls_made * nsp, walls_made * 2}, Finite);
 
   // ---- fields and circuit ----
   v.array("phi", s.phi, Finite);
@@ -59,10 +61,11 @@ void state_items(Sim& s, Carry& c, V& v) {
   v.array("Stemp", s.Stemp, Finite);
   v.array("Stemp1", s.Stemp1, Finite);
   v.flag("srctab.first", s.srctab.first);
-  v.whole("srctab.nrow", s.srctab.nrow, 0, INT_MAX);
+  // the table holds a row at least once it is read, and nothing before
+  v.whole("srctab.nrow", s.srctab.nrow, s.srctab.first ? 0 : 1, s.srctab.first ? 0 : INT_MAX);
   const auto rows = static_cast<std::size_t>(s.srctab.nrow);
-  v.lazy("srctab.tsrc", s.tsrc, {rows}, Finite);
-  v.lazy("srctab.hfsrc", s.hfsrc, {rows}, Finite);
+  v.shaped("srctab.tsrc", s.tsrc, {rows}, Finite);
+  v.shaped("srctab.hfsrc", s.hfsrc, {rows}, Finite);
   v.whole("srctab.j", s.srctab.j, 0, s.srctab.nrow);
   v.real("srctab.factor", s.srctab.factor, Finite);
 
@@ -85,8 +88,11 @@ void state_items(Sim& s, Carry& c, V& v) {
   v.whole("thist_hi", s.thist_hi, 0, s.nfft);
   v.whole("hists.count", s.hists.count, INT_MIN, INT_MAX);
   v.whole("hists.nrftcount", s.hists.nrftcount, INT_MIN, INT_MAX);
-  v.lazy("hists.jtemp", s.hists.jtemp, {nsp}, Any);
-  v.lazy("hists.jtotal", s.hists.jtotal, {nsp}, Any);
+  v.shaped("hists.jtemp", s.hists.jtemp, {nsp}, Any);
+  // the charge total of the histories exists once full diagnostics took their first sample
+  bool total_made = !s.hists.jtotal.empty();
+  v.flag("hists.jtotal_made", total_made);
+  v.shaped("hists.jtotal", s.hists.jtotal, {total_made ? nsp : 0}, Any);
   for (auto [name, h] : {std::pair{"t_array", &s.t_array},
                          {"Teq", &s.Teq},
                          {"com_cur_hist", &s.com_cur_hist},
@@ -178,7 +184,7 @@ void state_items(Sim& s, Carry& c, V& v) {
   if (!mv.first) {
     const auto ng = static_cast<std::size_t>(s.ng);
     if (V::reading) mv.outt.resize(6);
-    for (int k = 0; k < 6; k++) v.lazy("movie.outt", mv.outt[k], {k < 5 ? nsp : 1, ng}, Any);
+    for (int k = 0; k < 6; k++) v.shaped("movie.outt", mv.outt[k], {k < 5 ? nsp : 1, ng}, Any);
   }
 }
 
