@@ -1,4 +1,5 @@
-// Times the dump and the restore of the state a deck loads, in both forms:
+// Times the dump and the restore of the state a deck loads, in both forms, with and without the
+// dump's companion state file:
 //   bench_dump DECK
 // The deck's run is started (no step is taken) and its particles are written and read back.
 #include <chrono>
@@ -33,12 +34,21 @@ int main(int argc, char** argv) {
     const std::string name = std::string(argv[1]) + ".timing.dmp";
     for (int form : {1, 0}) {
       s.origdmp = form;
-      const double w = seconds([&] { tesmo::Dump(s, name); });
-      const double r = seconds([&] { tesmo::Restore(s, name); });
-      std::printf("\n%s dump of %ld particles: written in %.2f s, restored in %.2f s\n",
-                  form ? "binary" : "text", particles, w, r);
+      // the dump with its companion, and the companion alone (its dump's checksum is known)
+      const double pair = seconds([&] { tesmo::Dump(s, name); });
+      const double state = seconds([&] { tesmo::write_state(s, name, 0, 0, 0, 0); });
+      tesmo::Dump(s, name);  // a companion that belongs to the dump again
+      const double alone = seconds([&] { tesmo::Restore(s, name); });
+      const double exact = seconds([&] {
+        if (!tesmo::continue_exactly(s, name)) std::printf("the companion was not taken\n");
+      });
+      std::printf(
+          "\n%s dump of %ld particles: written in %.3f s (%.3f s without its companion), "
+          "restored in %.3f s from the dump alone, %.3f s with its companion\n",
+          form ? "binary" : "text", particles, pair, pair - state, alone, exact);
     }
     std::remove(name.c_str());
+    std::remove(tesmo::state_name(name).c_str());
   } catch (const tesmo::Fatal& f) {
     std::printf("%s\n", f.what());
     return 1;

@@ -46,10 +46,11 @@ int read_fields(std::FILE* f, std::initializer_list<Field> fields, std::vector<W
   return got;
 }
 
-// A value of the deck in its print: the field's name, then its bytes as stored. The run length
-// stays out, so that a run continued from its dump may be given another one.
+// A value of the deck in its print: the field's name, then its bytes as stored. How the run
+// is driven stays out (the run length, the live display), so that a run continued from its
+// dump may be given another length, or be continued in batch from a dump the display saved.
 void add_to_print(Hash64& print, const Field& fd) {
-  if (std::strcmp(fd.name, "last_step") == 0) return;
+  if (std::strcmp(fd.name, "last_step") == 0 || std::strcmp(fd.name, "dwindow") == 0) return;
   print.update(fd.name, std::strlen(fd.name) + 1);
   const size_t size = fd.kind == Field::Int    ? sizeof(int)
                       : fd.kind == Field::Real ? sizeof(float)

@@ -27,8 +27,8 @@ struct Field {
 // read again from its first field. The end of the file before the group is complete is fatal,
 // and so is a real that is not finite or an integer outside the int range; the messages name
 // the deck, the group (`what`) and the field. Every value read goes into `print`, when given,
-// with its name, except the run length `last_step`: the deck's print tells whether a dump's
-// companion state was made by a run of the same deck.
+// with its name, except the run length `last_step` and the display switch `dwindow`: the
+// deck's print tells whether a dump's companion state was made by a run of the same deck.
 void read_group(std::FILE* f, const std::string& deck, const std::string& what, int need,
                 std::initializer_list<Field> fields, Hash64* print = nullptr);
 

@@ -126,21 +126,21 @@ class StateWriter {
     put(static_cast<std::uint8_t>(b));
   }
   template <class T>
-  void real(const char* name, T& x, bool) {
+  void real(const char* name, T& x, Bounds) {
     head<T>(name, 0, nullptr);
     put(x);
   }
   void words(const char* name, std::uint32_t* p, std::size_t n) { block(name, p, n); }
-  void fixed(const char* name, float* p, std::size_t n, bool) { block(name, p, n); }
+  void fixed(const char* name, float* p, std::size_t n, Bounds) { block(name, p, n); }
   template <class C>
-  void array(const char* name, C& c, bool) {
+  void array(const char* name, C& c, Bounds) {
     std::size_t d[3] = {0, 0, 0};
     if (!extents_of(c, d)) throw Fatal(std::string("State: ") + name + " is not rectangular");
     container(name, c, d);
   }
   template <class C>
-  void shaped(const char* name, C& c, std::initializer_list<std::size_t>, bool f) {
-    array(name, c, f);
+  void shaped(const char* name, C& c, std::initializer_list<std::size_t>, Bounds b) {
+    array(name, c, b);
   }
   void particles() {
     for (int isp = 0; isp < s_.nsp; isp++) {
@@ -223,24 +223,25 @@ class StateReader {
     if (keep(name)) b = v != 0;
   }
   template <class T>
-  void real(const char* name, T& x, bool must_be_finite) {
+  void real(const char* name, T& x, Bounds b) {
     expect<T>(name, 0, nullptr);
     const T v = take<T>();
-    if (keep(name)) x = must_be_finite ? finite(v, where_, name) : v;
+    check(v, b, name);
+    if (keep(name)) x = v;
   }
-  void words(const char* name, std::uint32_t* p, std::size_t n) { block(name, p, n, false); }
-  void fixed(const char* name, float* p, std::size_t n, bool f) { block(name, p, n, f); }
+  void words(const char* name, std::uint32_t* p, std::size_t n) { block(name, p, n, AnyValue); }
+  void fixed(const char* name, float* p, std::size_t n, Bounds b) { block(name, p, n, b); }
   template <class C>
-  void array(const char* name, C& c, bool must_be_finite) {
+  void array(const char* name, C& c, Bounds b) {
     std::size_t d[3] = {0, 0, 0};
     if (!extents_of(c, d)) damaged(std::string(name) + " has no shape in this run");
-    read_into(name, c, d, must_be_finite);
+    read_into(name, c, d, b);
   }
   template <class C>
-  void shaped(const char* name, C& c, std::initializer_list<std::size_t> shape, bool f) {
+  void shaped(const char* name, C& c, std::initializer_list<std::size_t> shape, Bounds b) {
     std::size_t d[3] = {0, 0, 0};
     std::copy(shape.begin(), shape.end(), d);
-    read_into(name, c, d, f);
+    read_into(name, c, d, b);
   }
   void particles() {
     const bool store = with_particles_ && keep("particles");
@@ -312,20 +313,29 @@ class StateReader {
     if (store && n > 0) std::memcpy(p, p_, n * sizeof(T));
     p_ += n * sizeof(T);
   }
+  // A real passes its check: finite (the one checking place) and within its bounds.
   template <class T>
-  void block(const char* name, T* p, std::size_t n, bool must_be_finite) {
+  void check(T v, Bounds b, const char* name) {
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!b.checked) return;
+      finite(v, where_, name);
+      if (!(static_cast<double>(v) >= b.lo && static_cast<double>(v) <= b.hi))
+        damaged(std::string(name) + " holds a value outside its range");
+    }
+  }
+  template <class T>
+  void block(const char* name, T* p, std::size_t n, Bounds b) {
     const std::size_t d[1] = {n};
     expect<T>(name, 1, d);
-    const bool store = keep(name);
-    values(p, n, store);
-    if constexpr (std::is_floating_point_v<T>)
-      if (store && must_be_finite)
-        for (std::size_t k = 0; k < n; k++) finite(p[k], where_, name);
+    std::vector<T> v(n);
+    values(v.data(), n, true);
+    for (const T& x : v) check(x, b, name);
+    if (keep(name) && n > 0) std::memcpy(p, v.data(), n * sizeof(T));
   }
   // A container of shape `want`. An item left out keeps the shape with zeros, as a run
   // that lost its values would hold it.
   template <class C>
-  void read_into(const char* name, C& c, const std::size_t* want, bool must_be_finite) {
+  void read_into(const char* name, C& c, const std::size_t* want, Bounds b) {
     using T = typename Shape<C>::Elem;
     constexpr int rank = Shape<C>::rank;
     std::size_t d[3] = {0, 0, 0};
@@ -341,9 +351,7 @@ class StateReader {
         for (std::size_t k = 0; k < n; k++) p[k] = take<std::uint8_t>() != 0;
       } else {
         values(p, n, true);
-        if constexpr (std::is_floating_point_v<T>)
-          if (must_be_finite)
-            for (std::size_t k = 0; k < n; k++) finite(p[k], where_, name);
+        for (std::size_t k = 0; k < n; k++) check(p[k], b, name);
       }
     });
   }
@@ -499,7 +507,13 @@ bool continue_exactly(Sim& s, const std::string& dump) {
     not_exact(dump, "its companion state file " + name + " belongs to another dump");
     return false;
   }
+  // the moment set can only be the deck's or the movie's set 3; whether the movie's sums take
+  // the flow from set 3 follows from the deck as the movie's first frame step found it
+  const int deck_qtp = s.qtp;
   apply(s, bytes, name, true);
+  if (s.qtp != deck_qtp && !(deck_qtp == 0 && s.qtp == 3 && s.mflag != 0))
+    throw Fatal("State: file " + name + " is damaged: qtp is neither the deck's nor the movie's");
+  if (!s.movie.first) s.movie.own_moments = deck_qtp == 3 || (deck_qtp == 0 && s.mvstep == 2);
   s.continuation.exact = true;
   s.continuation.bytes = std::move(bytes);
   s.continuation.name = name;

@@ -3,26 +3,40 @@
 // reader, so that the two cannot disagree; each item names its checks for the reader.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 
 #include "driver/ardun.h"
 
 namespace tesmo {
 
+// The check of a real value: none (a diagnostic sum may hold what its data file then shows),
+// or finite and within lo..hi.
+struct Bounds {
+  bool checked;
+  double lo, hi;
+};
+inline constexpr double Inf = std::numeric_limits<double>::infinity();
+inline constexpr Bounds AnyValue{false, 0, 0};
+inline constexpr Bounds FiniteValue{true, -Inf, Inf};
+inline constexpr Bounds NonNegative{true, 0, Inf};
+inline constexpr Bounds Fraction{true, 0, 1};  // a probability, a carried part of a test
+
 // A visitor V offers, for a name, a value and its checks:
 //   whole(name, int&, lo, hi)        an integer within lo..hi
 //   flag(name, bool&)
-//   real(name, float& | double&, finite)  finite = true refuses NaN and infinities
+//   real(name, float& | double&, bounds)
 //   words(name, uint32_t*, n)
-//   array(name, vector | matrix | cube, finite | lo, hi)  the shape the run holds
-//   shaped(name, container, {extents}, finite)  made on first use: of these extents
-//   fixed(name, float*, n, finite)   a plain array of n values
+//   array(name, vector | matrix | cube, bounds)  of the shape the run holds
+//   shaped(name, container, {extents}, bounds)  made on first use: of these extents
+//   fixed(name, float*, n, bounds)   a plain array of n values
 //   particles()                      every species' particles
 // and `reading`, true when the values go into the run.
 template <class V>
 void state_items(Sim& s, Carry& c, V& v) {
-  constexpr bool Finite = true, Any = false;
+  constexpr Bounds Finite = FiniteValue, Any = AnyValue;
   const auto nsp = static_cast<std::size_t>(s.nsp);
   // ---- the run as a whole ----
   v.real("t", s.t, Finite);
@@ -72,22 +86,22 @@ void state_items(Sim& s, Carry& c, V& v) {
   // ---- neutral collisions: first-call constants and carry-overs ----
   Sim::CollisionState& m = s.mccs;
   v.flag("mcc.init_flag", m.init_flag);
-  v.fixed("mcc.Nmax", m.Nmax, 3, Finite);
-  v.fixed("mcc.max_sigmav_e", m.max_sigmav_e, 3, Finite);
-  v.fixed("mcc.max_sigmav_i", &m.max_sigmav_i[0][0], 9, Finite);
-  v.fixed("mcc.col_prob_e", m.col_prob_e, 3, Finite);
-  v.fixed("mcc.col_prob_i", &m.col_prob_i[0][0], 9, Finite);
-  v.fixed("mcc.ecol_extra", m.ecol_extra, 3, Finite);
-  v.fixed("mcc.icol_extra", &m.icol_extra[0][0], 9, Finite);
-  v.fixed("mcc.ecol_extra_twin", m.ecol_extra_twin, 3, Finite);
-  v.fixed("mcc.icol_extra_twin", &m.icol_extra_twin[0][0], 9, Finite);
+  v.fixed("mcc.Nmax", m.Nmax, 3, NonNegative);
+  v.fixed("mcc.max_sigmav_e", m.max_sigmav_e, 3, NonNegative);
+  v.fixed("mcc.max_sigmav_i", &m.max_sigmav_i[0][0], 9, NonNegative);
+  v.fixed("mcc.col_prob_e", m.col_prob_e, 3, Fraction);
+  v.fixed("mcc.col_prob_i", &m.col_prob_i[0][0], 9, Fraction);
+  v.fixed("mcc.ecol_extra", m.ecol_extra, 3, Fraction);
+  v.fixed("mcc.icol_extra", &m.icol_extra[0][0], 9, Fraction);
+  v.fixed("mcc.ecol_extra_twin", m.ecol_extra_twin, 3, Fraction);
+  v.fixed("mcc.icol_extra_twin", &m.icol_extra_twin[0][0], 9, Fraction);
 
   // ---- diagnostics: counters, histories, spectra, averages, windows, distributions ----
   v.whole("interval", s.interval, 1, INT_MAX);
   v.whole("hist_hi", s.hist_hi, 0, s.HISTMAX);
   v.whole("thist_hi", s.thist_hi, 0, s.nfft);
-  v.whole("hists.count", s.hists.count, INT_MIN, INT_MAX);
-  v.whole("hists.nrftcount", s.hists.nrftcount, INT_MIN, INT_MAX);
+  v.whole("hists.count", s.hists.count, 1, s.interval);
+  v.whole("hists.nrftcount", s.hists.nrftcount, 0, s.nfft);
   v.shaped("hists.jtemp", s.hists.jtemp, {nsp}, Any);
   // the charge total of the histories exists once full diagnostics took their first sample
   bool total_made = !s.hists.jtotal.empty();
@@ -175,12 +189,12 @@ void state_items(Sim& s, Carry& c, V& v) {
   v.real("phi_av05", s.phi_av05, Any);
 
   // ---- the movie: its moment switch, window and sums ----
+  // the moment set is the deck's, or set 3 that a movie switches on around its windows
   v.whole("qtp", s.qtp, 0, 4);
   Sim::MovieState& mv = s.movie;
   v.flag("movie.first", mv.first);
-  v.flag("movie.own_moments", mv.own_moments);
-  v.whole("movie.nstp", mv.nstp, INT_MIN, INT_MAX);
-  v.whole("movie.mt", mv.mt, INT_MIN, INT_MAX);
+  v.whole("movie.nstp", mv.nstp, 0, std::max(s.mvstep, 0));
+  v.whole("movie.mt", mv.mt, 0, std::max(s.mflag, 0));
   if (!mv.first) {
     const auto ng = static_cast<std::size_t>(s.ng);
     if (V::reading) mv.outt.resize(6);

@@ -270,9 +270,17 @@ TEST_F(Cli, ADisplayedRunSavesPrintsAndQuitsOnRequest) {
   EXPECT_EQ(read("err.txt"), "");
   EXPECT_EQ(read("out.txt").find("Dump:"), std::string::npos) << read("out.txt");
 
+  // the saved pair continues the run exactly, also in a batch run of the deck; another deck
+  // continues from the dump alone
+  ASSERT_TRUE(std::filesystem::exists(dir + "/shown.dmp.state"));
+  write("shown.inp", make_deck({{7, "0 0 0 0 20 0 0"}}));  // the displayed deck in batch
+  Result same = run("shown.inp shown.dmp");
+  EXPECT_EQ(same.status, 0) << same.out;
+  EXPECT_EQ(same.out.find("not exactly"), std::string::npos) << same.out;
   write("cont.inp", make_deck({{7, "0 0 0 0 3 0 0"}}));
   Result r = run("cont.inp shown.dmp");
   EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("was written by a run of another deck"), std::string::npos) << r.out;
 }
 
 // A batch run neither needs nor opens a display, and the program links the X library once.

@@ -34,17 +34,17 @@ struct Names {
   }
   void flag(const char* n, bool&) { add(n); }
   template <class T>
-  void real(const char* n, T&, bool) {
+  void real(const char* n, T&, Bounds) {
     add(n);
   }
   void words(const char* n, std::uint32_t*, std::size_t) { add(n); }
-  void fixed(const char* n, float*, std::size_t, bool) { add(n); }
+  void fixed(const char* n, float*, std::size_t, Bounds) { add(n); }
   template <class C>
-  void array(const char* n, C&, bool) {
+  void array(const char* n, C&, Bounds) {
     add(n);
   }
   template <class C>
-  void shaped(const char* n, C&, std::initializer_list<std::size_t>, bool) {
+  void shaped(const char* n, C&, std::initializer_list<std::size_t>, Bounds) {
     add(n);
   }
   void particles() {
@@ -98,8 +98,12 @@ class StateItems : public ::testing::Test {
 };
 
 TEST_F(StateItems, EveryItemIsNeededByOneDeckAtLeast) {
-  std::vector<Case> cases = carried_cases();
-  for (const Case& c : golden_cases()) cases.push_back(c);
+  // the decks with full diagnostics first: most items are theirs
+  std::vector<Case> cases = golden_cases();
+  for (const Case& c : carried_cases()) cases.push_back(c);
+  std::stable_partition(cases.begin(), cases.end(), [](const Case& c) {
+    return c.slow == 1 || c.name.find("full") != std::string::npos;
+  });
   std::map<std::string, std::string> shown_by;  // item -> the case that needs it
   std::set<std::string> open;
   for (const std::string& n : item_names()) open.insert(n);
