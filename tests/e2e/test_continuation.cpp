@@ -80,3 +80,74 @@ INSTANTIATE_TEST_SUITE_P(CarriedState, Continuation, ::testing::ValuesIn(carried
 
 }  // namespace
 }  // namespace tesmo::testing
+
+namespace tesmo::testing {
+namespace {
+
+// A companion that does not make the pair whole is passed over with one line that says why,
+// and the run continues from the dump alone; one that is damaged is refused.
+TEST_F(Cli, ACompanionThatIsNotThePairsIsPassedOverAndADamagedOneRefused) {
+  write("run.inp", make_deck({{7, "0 0 0 0 10 1 0"}}));
+  ASSERT_EQ(run("run.inp").status, 0);
+  const std::string dump = read("run.inp.dmp"), state = read("run.inp.dmp.state");
+  ASSERT_GT(state.size(), 100u);
+  std::string version = state, other_dump = dump, flipped = state;
+  version.replace(version.find("state 1\n"), 8, "state 2\n");
+  other_dump[other_dump.size() - 1] ^= 1;  // the last potential, one bit off
+  flipped[state.size() / 2] ^= 1;
+  const struct {
+    const char* what;
+    std::string deck, dump, state;  // empty state: no companion
+    int status;
+    std::string said;
+  } cases[] = {
+      {"the pair", make_deck({{7, "0 0 0 0 10 1 0"}}), dump, state, 0, ""},
+      {"no companion", make_deck({{7, "0 0 0 0 10 1 0"}}), dump, "", 0,
+       "Restore: run.inp.dmp: it has no companion state file run.inp.dmp.state. The run "
+       "continues from the dump, but not exactly"},
+      {"another version", make_deck({{7, "0 0 0 0 10 1 0"}}), dump, version, 0,
+       "its companion state file run.inp.dmp.state is of another version"},
+      {"another deck", make_deck({{3, "10 32"}, {7, "0 0 0 0 10 1 0"}}), dump, state, 0,
+       "its companion state file run.inp.dmp.state was written by a run of another deck"},
+      // a run stopped between the two renames leaves a new dump beside the old companion
+      {"another dump", make_deck({{7, "0 0 0 0 10 1 0"}}), other_dump, state, 0,
+       "its companion state file run.inp.dmp.state belongs to another dump"},
+      {"a flipped bit", make_deck({{7, "0 0 0 0 10 1 0"}}), dump, flipped, 1,
+       "State: file run.inp.dmp.state is damaged: its checksum does not match its content"},
+      {"cut short", make_deck({{7, "0 0 0 0 10 1 0"}}), dump, state.substr(0, state.size() - 9), 1,
+       "State: file run.inp.dmp.state is damaged"},
+      {"not a companion", make_deck({{7, "0 0 0 0 10 1 0"}}), dump, "t = 0\n", 1,
+       "State: file run.inp.dmp.state is damaged: it is not a companion state file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("run.inp", c.deck);
+    write("run.inp.dmp", c.dump);
+    std::filesystem::remove(dir + "/run.inp.dmp.state");
+    if (!c.state.empty()) write("run.inp.dmp.state", c.state);
+    const Result r = run("run.inp run.inp.dmp");
+    EXPECT_EQ(r.status, c.status) << r.out;
+    if (c.said.empty())
+      EXPECT_EQ(r.out.find("Restore:"), std::string::npos) << r.out;
+    else
+      EXPECT_EQ(count(r.out, c.said), 1u) << r.out;
+  }
+}
+
+// Continued exactly, a run takes the deck's last_step more steps and numbers its files after
+// the first run's; without the companion, the third argument numbers them.
+TEST_F(Cli, AnExactContinuationCountsOnAndNumbersAfterTheFirstRun) {
+  write("run.inp", make_deck({{7, "0 0 5 5 10 3 0"}}));
+  ASSERT_EQ(run("run.inp").status, 0);  // dumps 0 (step 5) and 1 (10), data files 0 to 1
+  const Result r = run("run.inp run.inp-000001.dmp");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dmp (2)"), std::string::npos) << r.out;  // step 15
+  EXPECT_NE(r.out.find("dmp (3)"), std::string::npos) << r.out;  // step 20, the end
+  for (const char* f : {"run.inp-000003.dmp", "run.inp-000003.dmp.state", "run.inp-000003-all.dat"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + f)) << f;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/run.inp-000004-all.dat"));
+  EXPECT_NE(read("run.inp-000003-all.dat").find("t(/dt) = 20\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tesmo::testing
