@@ -507,11 +507,12 @@ bool continue_exactly(Sim& s, const std::string& dump) {
     not_exact(dump, "its companion state file " + name + " belongs to another dump");
     return false;
   }
-  // the moment set can only be the deck's or the movie's set 3; whether the movie's sums take
-  // the flow from set 3 follows from the deck as the movie's first frame step found it
+  // the moment set can only be the deck's, or one of the two a movie switches between (none
+  // and set 3); whether the movie's sums take the flow from set 3 follows from the deck as
+  // the movie's first step found it
   const int deck_qtp = s.qtp;
   apply(s, bytes, name, true);
-  if (s.qtp != deck_qtp && !(deck_qtp == 0 && s.qtp == 3 && s.mflag != 0))
+  if (s.qtp != deck_qtp && !(s.mflag != 0 && (s.qtp == 0 || s.qtp == 3)))
     throw Fatal("State: file " + name + " is damaged: qtp is neither the deck's nor the movie's");
   if (!s.movie.first) s.movie.own_moments = deck_qtp == 3 || (deck_qtp == 0 && s.mvstep == 2);
   s.continuation.exact = true;

@@ -189,11 +189,12 @@ void state_items(Sim& s, Carry& c, V& v) {
   v.real("phi_av05", s.phi_av05, Any);
 
   // ---- the movie: its moment switch, window and sums ----
-  // the moment set is the deck's, or set 3 that a movie switches on around its windows
+  // the moment set is the deck's, or one of those a movie switches between around its windows
   v.whole("qtp", s.qtp, 0, 4);
   Sim::MovieState& mv = s.movie;
   v.flag("movie.first", mv.first);
-  v.whole("movie.nstp", mv.nstp, 0, std::max(s.mvstep, 0));
+  // steps since the last frame: a window of mflag steps starts mvstep steps after one ends
+  v.whole("movie.nstp", mv.nstp, 0, std::max(s.mvstep, 0) + std::max(s.mflag, 0));
   v.whole("movie.mt", mv.mt, 0, std::max(s.mflag, 0));
   if (!mv.first) {
     const auto ng = static_cast<std::size_t>(s.ng);

@@ -86,7 +86,8 @@ class StateItems : public ::testing::Test {
     s->state_left_out = left_out;
     try {
       return run(*s, dump.empty() ? 2 : 3, argv) == 0;
-    } catch (const Fatal&) {
+    } catch (const Fatal& f) {
+      if (left_out.empty()) ADD_FAILURE() << f.what();
       return false;
     }
   }
@@ -109,12 +110,23 @@ TEST_F(StateItems, EveryItemIsNeededByOneDeckAtLeast) {
   for (const std::string& n : item_names()) open.insert(n);
   for (size_t k = 0; k < cases.size() && !open.empty(); k++) {
     const Case& c = cases[k];
+    if (std::getenv("ONLY") && c.name != std::getenv("ONLY")) continue;
     const fs::path a = root / ("a" + std::to_string(k)), b = root / ("b" + std::to_string(k));
     put(a, c, c.steps);
     put(b, c, c.steps / 2);
     ASSERT_TRUE(run_in(a, ""));
     ASSERT_TRUE(run_in(b, ""));
     const std::map<std::string, std::string> want = files_in(a);
+    // with every item, the continued run is the uninterrupted one
+    {
+      const fs::path w = root / "w";
+      fs::remove_all(w);
+      fs::copy(b, w, fs::copy_options::recursive);
+      ASSERT_TRUE(run_in(w, "D-000000.dmp"));
+      const std::map<std::string, std::string> got = files_in(w);
+      for (const auto& [n, text] : want) EXPECT_TRUE(got.count(n) && got.at(n) == text) << c.name << ": " << n;
+      ASSERT_EQ(got.size(), want.size()) << c.name;
+    }
     for (auto it = open.begin(); it != open.end();) {
       const fs::path w = root / "w";
       fs::remove_all(w);
