@@ -9,6 +9,7 @@
 // each a name (uint8 length, its characters), a type letter, a rank (uint8), `rank` uint32
 // extents and the values in row order; last "end\n" and the checksum (uint64) of every byte
 // before it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -391,12 +392,17 @@ bool file_checksum(const std::string& name, std::uint64_t& hash, std::uint64_t& 
   return true;
 }
 
+// The whole file in one piece (read at the size it has, then to its end).
 bool whole_file(const std::string& name, std::string& text) {
   const InFile f = open_input(name);
   if (!f) return false;
+  struct stat st;
+  if (::fstat(fileno(f.get()), &st) == 0 && st.st_size > 0)
+    text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = std::fread(text.data(), 1, text.size(), f.get());
+  text.resize(got);
   char buf[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, n);
+  while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, got);
   return !std::ferror(f.get());
 }
 

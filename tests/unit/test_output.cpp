@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "base/hash.h"
 #include "deck_fixture.h"
 #include "display/vanplot/vpio.h"
 #include "output/output.h"
@@ -706,4 +707,35 @@ TEST_F(DataFileTest, MovieFlowIsInMetresPerSecondInFullDiagnosticsToo) {
   }
 }
 
+}  // namespace tesmo::testing
+
+namespace tesmo::testing {
+namespace {
+
+// The checksum binding a companion to its dump: the same bytes cut into any pieces give the
+// same value, and one flipped bit or one byte more gives another.
+TEST(Hash64Test, DependsOnTheBytesNotOnTheirPieces) {
+  std::string bytes(1000, '\0');
+  for (size_t k = 0; k < bytes.size(); k++) bytes[k] = static_cast<char>(k * 37 + k / 7);
+  Hash64 whole;
+  whole.update(bytes.data(), bytes.size());
+  for (size_t cut : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 500u, 999u, 1000u}) {
+    Hash64 h;
+    h.update(bytes.data(), cut);
+    h.update(bytes.data() + cut, bytes.size() - cut);
+    EXPECT_EQ(h.value(), whole.value()) << cut;
+  }
+  for (size_t at : {0u, 31u, 32u, 999u}) {
+    std::string other = bytes;
+    other[at] ^= 1;
+    Hash64 h;
+    h.update(other.data(), other.size());
+    EXPECT_NE(h.value(), whole.value()) << at;
+  }
+  Hash64 longer = whole;
+  longer.update("", 1);
+  EXPECT_NE(longer.value(), whole.value());
+}
+
+}  // namespace
 }  // namespace tesmo::testing
