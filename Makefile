@@ -3,7 +3,7 @@
 DECK ?= examples/sheath.inp
 JOBS ?= 2
 
-.PHONY: all run test fuzz bench physics bootstrap release asan install clean
+.PHONY: all run test fuzz bench physics state-items bootstrap release asan install clean
 
 all: release
 
@@ -45,6 +45,11 @@ fuzz: asan
 
 bench:
 	bench/run
+
+# That every item of a dump's companion state file is needed by some deck (some minutes).
+state-items: release
+	cmake --build build/release --target state_items
+	build/release/state_items
 
 # The source-sustained plasma of examples/plasma.inp, run by the program; its data file then
 # gives the particle counts, the probe potentials and temperatures, and the potential drop.

@@ -54,10 +54,13 @@ struct Case {
   std::string name;                               // what the case shows
   std::string deck;                               // its text
   std::map<std::string, std::string> files = {};  // input files beside it, by suffix
-  int steps = 40;                                 // N
-  int datstep = 10;  // a divisor of N/2: run B's final data file at N/2 is run A's
+  // N; N/2 = 22 falls neither on a history sample after the compressions nor on a window end
+  int steps = 44;
+  int datstep = 11;  // a divisor of N/2: run B's final data file at N/2 is run A's
   double fewer = 1;  // fewer particles than the deck asks for
   int slow = -1;     // full diagnostics switched on (1) or off (0); -1: as the deck has it
+  // lines of values replaced: the label line they follow, and the new values
+  std::vector<std::pair<std::string, std::string>> edits = {};
 };
 
 inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -77,6 +80,7 @@ inline std::string with_run(const Case& c, int last, int origdmp) {
   w[4] = std::to_string(last);
   w[5] = std::to_string(origdmp);
   lines[g7] = joined(w);
+  for (const auto& [label, values] : c.edits) lines[values_line(lines, {label.c_str()})] = values;
   const size_t g1 = values_line(lines, {"nsp nc nc2p", "group_1 labels"});
   w = words(lines[g1]);
   char nc2p[32];
@@ -106,7 +110,7 @@ inline std::vector<Case> golden_cases() {
         const fs::path deck = p.parent_path() / line.substr(6);
         // the bench decks hold 10^6 particles: a fiftieth of them shows the same
         const bool bench = deck.string().find("bench") != std::string::npos;
-        out.push_back({p.stem().string(), golden_deck(deck), {}, 40, 10, bench ? 50.0 : 1.0});
+        out.push_back({p.stem().string(), golden_deck(deck), {}, 44, 11, bench ? 50.0 : 1.0});
       }
   }
   for (const char* d : {"fast/fast.inp", "full/full.inp"})
@@ -125,14 +129,36 @@ inline std::vector<Case> carried_cases() {
        periodic_plasma_deck(200, {{4, "0.50929582 0.0 0.0 1.0 0.0 0 V"}, {5, drive}})},
       {"series R-L-C",
        periodic_plasma_deck(200, {{4, "0.50929582 10.0 1e-6 1e-10 2e-12 0 V"}, {5, drive}})},
-      // ions pushed every third step: the dump at step 20 falls inside a sub-cycle
+      // ions pushed every sixth step: the dump at step 22 falls inside a sub-cycle, and the
+      // ions' wall current and summed field are read before their next push
       {"sub-cycled ions",
        make_deck({{6, "1 0.0 0.0"}},
-                 species_block() + species_block({{1, "1.6022e-19 1.6726e-27 3 1 0"}}, true))},
+                 species_block() + species_block({{1, "1.6022e-19 1.6726e-27 6 1 0"}}, true))},
       // the second source follows a table whose rows lie at steps 10, 20 and 50
       {"source time table",
-       make_deck({{6, "1 0.0 0.0"}, {11, "1 1 1e20 0.002 0.0 0.0 0 0.0 0.0"}}),
+       make_deck({{6, "1 0.0 0.0"}, {11, "1 1 3e23 0.002 0.0 0.0 0 0.0 0.0"}}),
        {{".src", "3\n1e-9 2.0\n2e-9 0.5\n5e-9 3.0\n"}}},
+      // a source weighted by exp(alpha phi): the boundary pass reads the potential
+      {"potential-weighted source",
+       make_deck({{6, "1 0.0 0.0"}, {10, "4 2e22 0.002 0.005 0.0 0 0.0 0.5"}})},
+      // full diagnostics of a magnetised plasma in a driven R-L-C circuit, with the
+      // anisotropy, a distribution window, Coulomb collisions and ions pushed every sixth
+      // step: the current's series and spectrum, the flows along the field, the temperature
+      // difference of the two species
+      {"magnetised circuit with full diagnostics",
+       make_deck({{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.05 20"},
+                  {4, "0.0 50.0 1e-7 1e-9 0.0 0 V"},
+                  {5, "0.0 0.0 5.0 1e8 0.0"},
+                  {6, "1 0.0 0.0"},
+                  {8, "0 0 1 1 0.0 0.005"},
+                  {9, "0 1.0 1 0.0 0.005"},
+                  {12, "2 1e16 1.0 1"}},
+                 species_block() + species_block({{1, "1.6022e-19 1.6726e-27 6 1 0"}}, true)),
+       {},
+       44,
+       11,
+       1,
+       1},
       // frames of 3 steps every 7: one window spans the dump
       {"movie", make_deck({{6, "1 0.0 0.0"}, {8, "3 7 0 0 0.0 0.005"}})},
       // every neutral-collision process with full diagnostics: the event profiles and the
@@ -140,10 +166,11 @@ inline std::vector<Case> carried_cases() {
       {"neutral collisions with full diagnostics",
        text_of(fs::path(TESMO_SOURCE_DIR) / "bench/bench_mcc.inp"),
        {},
-       40,
-       10,
+       44,
+       11,
        50.0,
-       1},
+       1,
+       {{"nfft1 HISTMAX", "10 4096"}}},
       // the stop test every 15 steps: the periodic plasma keeps its count, so the test at
       // step 30 finds it settled and ends the run 16 steps later, with full diagnostics
       {"stop criterion", periodic_plasma_deck(200, {{9, "15 1.0 0"}})},

@@ -69,19 +69,17 @@ void state_items(Sim& s, Carry& c, V& v) {
   v.real("extq_1", s.extq_1, Finite);
   v.real("extq_2", s.extq_2, Finite);
   v.real("extq_3", s.extq_3, Finite);
-  v.real("exti", s.exti, Finite);
 
   // ---- volume sources and the time table ----
   v.array("Stemp", s.Stemp, Finite);
   v.array("Stemp1", s.Stemp1, Finite);
   v.flag("srctab.first", s.srctab.first);
-  // the table holds a row at least once it is read, and nothing before
+  // the table holds a row at least once it is read, and nothing before (its row and factor
+  // follow from the step count at the next step)
   v.whole("srctab.nrow", s.srctab.nrow, s.srctab.first ? 0 : 1, s.srctab.first ? 0 : INT_MAX);
   const auto rows = static_cast<std::size_t>(s.srctab.nrow);
   v.shaped("srctab.tsrc", s.tsrc, {rows}, Finite);
   v.shaped("srctab.hfsrc", s.hfsrc, {rows}, Finite);
-  v.whole("srctab.j", s.srctab.j, 0, s.srctab.nrow);
-  v.real("srctab.factor", s.srctab.factor, Finite);
 
   // ---- neutral collisions: first-call constants and carry-overs ----
   Sim::CollisionState& m = s.mccs;

@@ -1,7 +1,11 @@
 // No item of the companion state file is there for nothing: for each one, a run continued from
-// a dump whose companion is read without that item ends differently from the run that never
-// stopped, on at least one of the continuation decks. (That the items are enough is shown by
-// the continuation tests themselves: with all of them the two runs end alike.)
+// a dump whose companion is read without that item differs from the run that never stopped, on
+// at least one of the continuation decks: a dump written at once after the restore is not the
+// dump continued from, or the files at the end differ, or the continuation is refused. (That
+// the items are enough is shown by the continuation tests of `make test`: with all of them the
+// two runs end alike.) Run A takes N steps; run B is run A cut after its dump at N/2, as a job
+// at its wall-time limit, and is continued for N/2 steps. It takes some minutes, so it is not
+// part of `make test`: `make state-items` runs it, and prints which deck needs which item.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include "../continuation_cases.h"
 #include "driver/ardun.h"
 #include "driver/driver.h"
+#include "output/output.h"
 #include "output/state_items.h"
 
 namespace tesmo::testing {
@@ -96,12 +101,42 @@ class StateItems : public ::testing::Test {
     std::ofstream(d / "D") << with_run(c, last, 3);
     for (const auto& [suffix, text] : c.files) std::ofstream(d / ("D" + suffix)) << text;
   }
+  // Run A's first N/2 steps, cut after the dump at N/2.
+  void cut_run(const fs::path& d, int steps) {
+    std::string deck = (d / "D").string();
+    char* argv[] = {const_cast<char*>("tesmo1"), deck.data()};
+    auto s = std::make_unique<Sim>();
+    prepare_run(*s, 2, argv);
+    while (s->tstep < steps) ASSERT_FALSE(cycle_step(*s));
+  }
+  // The continued run's dump written before its first step: the dump it continued from, when
+  // the restore took every item that the dump holds.
+  std::string dump_at_once(const fs::path& d, const std::string& left_out) {
+    std::string deck = (d / "D").string(), from = (d / "D-000000.dmp").string();
+    char* argv[] = {const_cast<char*>("tesmo1"), deck.data(), from.data()};
+    auto s = std::make_unique<Sim>();
+    s->state_left_out = left_out;
+    try {
+      prepare_run(*s, 3, argv);
+    } catch (const Fatal&) {
+      return "refused";
+    }
+    Dump(*s, (d / "again.dmp").string());
+    const std::string bytes = text_of(d / "again.dmp");
+    fs::remove(d / "again.dmp");
+    fs::remove(d / "again.dmp.state");
+    return bytes;
+  }
 };
 
 TEST_F(StateItems, EveryItemIsNeededByOneDeckAtLeast) {
   // the decks with full diagnostics first: most items are theirs
   std::vector<Case> cases = golden_cases();
   for (const Case& c : carried_cases()) cases.push_back(c);
+  // the stop test every 5 steps finds the count settled at step 10 and ends the run at 26:
+  // the end it set, its count and the full diagnostics it switched on go across the dump
+  cases.push_back(
+      {"stop criterion settled before the dump", periodic_plasma_deck(200, {{9, "5 1.0 0"}})});
   std::stable_partition(cases.begin(), cases.end(), [](const Case& c) {
     return c.slow == 1 || c.name.find("full") != std::string::npos;
   });
@@ -113,18 +148,22 @@ TEST_F(StateItems, EveryItemIsNeededByOneDeckAtLeast) {
     if (std::getenv("ONLY") && c.name != std::getenv("ONLY")) continue;
     const fs::path a = root / ("a" + std::to_string(k)), b = root / ("b" + std::to_string(k));
     put(a, c, c.steps);
-    put(b, c, c.steps / 2);
+    put(b, c, c.steps);
     ASSERT_TRUE(run_in(a, ""));
-    ASSERT_TRUE(run_in(b, ""));
+    cut_run(b, c.steps / 2);
+    put(b, c, c.steps / 2);  // the continued part takes N/2 steps
     const std::map<std::string, std::string> want = files_in(a);
+    const std::string dumped = text_of(b / "D-000000.dmp");
     // with every item, the continued run is the uninterrupted one
     {
       const fs::path w = root / "w";
       fs::remove_all(w);
       fs::copy(b, w, fs::copy_options::recursive);
+      EXPECT_EQ(dump_at_once(w, ""), dumped) << c.name;
       ASSERT_TRUE(run_in(w, "D-000000.dmp"));
       const std::map<std::string, std::string> got = files_in(w);
-      for (const auto& [n, text] : want) EXPECT_TRUE(got.count(n) && got.at(n) == text) << c.name << ": " << n;
+      for (const auto& [n, text] : want)
+        EXPECT_TRUE(got.count(n) && got.at(n) == text) << c.name << ": " << n;
       ASSERT_EQ(got.size(), want.size()) << c.name;
     }
     for (auto it = open.begin(); it != open.end();) {
@@ -132,7 +171,8 @@ TEST_F(StateItems, EveryItemIsNeededByOneDeckAtLeast) {
       fs::remove_all(w);
       fs::copy(b, w, fs::copy_options::recursive);
       std::fprintf(stderr, "%s: %s\n", c.name.c_str(), it->c_str());
-      if (!run_in(w, "D-000000.dmp", *it) || files_in(w) != want) {
+      if (dump_at_once(w, *it) != dumped || !run_in(w, "D-000000.dmp", *it) ||
+          files_in(w) != want) {
         shown_by[*it] = c.name;
         it = open.erase(it);
       } else {
