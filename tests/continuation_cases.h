@@ -136,11 +136,15 @@ inline std::vector<Case> carried_cases() {
                  species_block() + species_block({{1, "1.6022e-19 1.6726e-27 6 1 0"}}, true))},
       // the second source follows a table whose rows lie at steps 10, 20 and 50
       {"source time table",
-       make_deck({{6, "1 0.0 0.0"}, {11, "1 1 3e23 0.002 0.0 0.0 0 0.0 0.0"}}),
+       make_deck({{6, "1 0.0 0.0"}, {11, "1 1 3e23 0.002 0.005 0.0 0 0.0 0.0"}},
+                 species_block({{6, "1.0 1.0 1.0 0.0 0.0"}}) +
+                     species_block({{6, "1.0 1.0 1.0 0.0 0.0"}}, true)),
        {{".src", "3\n1e-9 2.0\n2e-9 0.5\n5e-9 3.0\n"}}},
       // a source weighted by exp(alpha phi): the boundary pass reads the potential
       {"potential-weighted source",
-       make_deck({{6, "1 0.0 0.0"}, {10, "4 2e22 0.002 0.005 0.0 0 0.0 0.5"}})},
+       make_deck({{6, "1 0.0 0.0"}, {10, "4 2e22 0.002 0.005 0.0 0 0.0 0.5"}},
+                 species_block({{5, "1.0 1.0 1.0 0.0 0.0"}}) +
+                     species_block({{5, "1.0 1.0 1.0 0.0 0.0"}}, true))},
       // full diagnostics of a magnetised plasma in a driven R-L-C circuit, with the
       // anisotropy, a distribution window, Coulomb collisions and ions pushed every sixth
       // step: the current's series and spectrum, the flows along the field, the temperature
@@ -156,11 +160,11 @@ inline std::vector<Case> carried_cases() {
                  species_block() + species_block({{1, "1.6022e-19 1.6726e-27 6 1 0"}}, true)),
        {},
        44,
-       11,
+       2,
        1,
-       1},
-      // frames of 3 steps every 7: one window spans the dump
-      {"movie", make_deck({{6, "1 0.0 0.0"}, {8, "3 7 0 0 0.0 0.005"}})},
+       1},  // a data file every 2 steps writes the averages published before
+      // frames of 4 steps every 7 (windows 1-4, 11-14, 21-24): one spans the dump at 22
+      {"movie", make_deck({{6, "1 0.0 0.0"}, {8, "4 7 0 0 0.0 0.005"}})},
       // every neutral-collision process with full diagnostics: the event profiles and the
       // excitation counts of the probes accumulate across the dump
       {"neutral collisions with full diagnostics",

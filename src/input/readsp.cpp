@@ -71,6 +71,9 @@ Dist second_source_line(Sim& s, int isp, float share0) {
                              {d.vpar, "vpar"},
                              {d.vperp, "vperp"}})
         finite(v, where, name);
+      // the line is read apart from the groups: its values go into the deck's print here
+      for (const float v : {d.amount, d.Tpar, d.Tperp, d.vpar, d.vperp})
+        s.deckPrint.update(&v, sizeof v);
       return d;
     }
   }
