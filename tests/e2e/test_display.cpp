@@ -277,7 +277,7 @@ TEST_F(Cli, ADisplayedRunSavesPrintsAndQuitsOnRequest) {
   Result same = run("shown.inp shown.dmp");
   EXPECT_EQ(same.status, 0) << same.out;
   EXPECT_EQ(same.out.find("not exactly"), std::string::npos) << same.out;
-  write("cont.inp", make_deck({{7, "0 0 0 0 3 0 0"}}));
+  write("cont.inp", make_deck({{3, "10 32"}, {7, "0 0 0 0 3 0 0"}}));  // longer histories
   Result r = run("cont.inp shown.dmp");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("was written by a run of another deck"), std::string::npos) << r.out;

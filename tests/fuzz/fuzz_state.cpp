@@ -51,7 +51,8 @@ Run& the_run() {
     run.header = state.substr(0, std::strlen("tesmo1 state 1\n") + 3 * sizeof(std::uint64_t));
     // TESMO_FUZZ_SEEDS=dir writes the valid companion in both forms there, as seeds
     if (const char* dir = std::getenv("TESMO_FUZZ_SEEDS")) {
-      const std::string items = state.substr(run.header.size(), state.size() - run.header.size() - 12);
+      const std::string items =
+          state.substr(run.header.size(), state.size() - run.header.size() - 12);
       std::FILE* a = std::fopen((std::string(dir) + "/items").c_str(), "wb");
       std::fputc(0, a);
       std::fwrite(items.data(), 1, items.size(), a);
