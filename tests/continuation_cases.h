@@ -139,7 +139,7 @@ inline std::vector<Case> carried_cases() {
        make_deck({{6, "1 0.0 0.0"}, {11, "1 1 3e23 0.002 0.005 0.0 0 0.0 0.0"}},
                  species_block({{6, "1.0 1.0 1.0 0.0 0.0"}}) +
                      species_block({{6, "1.0 1.0 1.0 0.0 0.0"}}, true)),
-       {{".src", "3\n1e-9 2.0\n2e-9 0.5\n5e-9 3.0\n"}}},
+       {{".src", "3\n1e-9 2.0\n2e-9 0.7\n5e-9 3.0\n"}}},
       // a source weighted by exp(alpha phi): the boundary pass reads the potential
       {"potential-weighted source",
        make_deck({{6, "1 0.0 0.0"}, {10, "4 2e22 0.002 0.005 0.0 0 0.0 0.5"}},
