@@ -1,6 +1,6 @@
 // Cross sections of the five collision processes with the neutral gases: the analytic
 // three-segment law, the hydrogen ionization fit, the data files of the atomic-data directory,
-// and the tables on fixed energy grids that every look-up reads directly.
+// the table sets of B.gas, and the tables on fixed energy grids that every look-up reads directly.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -80,26 +80,39 @@ void fill_data_set(Sim& s, fvec& fine, double step, fvec& coarse, int code, int 
   resample(coarse.data(), d, static_cast<int>(coarse.size()), 1.0f);
 }
 
-// The three-segment law when the selector is 0, else the selector's data set.
+// Fine and coarse table of one process from a table of the gas's set, read at start-up.
+void fill_table(fvec& fine, double step, fvec& coarse, const CrossData& d) {
+  resample(fine.data(), d, static_cast<int>(fine.size()), static_cast<float>(step));
+  resample(coarse.data(), d, static_cast<int>(coarse.size()), 1.0f);
+}
+
+// The three-segment law when the selector is 0, the gas's table set when it is 5, else the
+// selector's data set.
 template <class F>
-void fill_electron(Sim& s, fvec& fine, double step, fvec& coarse, int code, int ctp, F formula) {
+void fill_electron(Sim& s, fvec& fine, double step, fvec& coarse, int code, int ctp, F formula,
+                   const CrossData* set) {
   if (code == 0)
     fill_formula(fine, step, coarse, formula);
+  else if (code == 5)
+    fill_table(fine, step, coarse, *set);
   else
     fill_data_set(s, fine, step, coarse, code, ctp, 0);
 }
 
 using Law = float (*)(const Sim&, float, int);
 
-// Tables of a one-channel electron process for every gas: the law of selector 0 or the
-// selector's data set, on the fine grid (n entries of `step` eV) and the 1 eV grid.
+// Tables of a one-channel electron process for every gas: the law of selector 0, the table
+// `table` of the gas's set, or the selector's data set, on the fine grid (n entries of `step`
+// eV) and the 1 eV grid.
 void build_process(Sim& s, fmat& fine, int n, double step, fmat& coarse, const ivec& code, int ctp,
-                   Law law) {
+                   Law law, CrossData TableSet::*table) {
   fine.assign(s.Nnum, fvec(n, 0.0f));
   coarse.assign(s.Nnum, fvec(4000, 0.0f));
   for (int j = 0; j < s.Nnum; j++) {
-    fill_electron(s, fine[j], step, coarse[j], code[j], ctp,
-                  [&s, j, law](float E) { return law(s, E, j); });
+    const CrossData* set = code[j] == 5 ? &(s.tables[j].*table) : nullptr;
+    fill_electron(
+        s, fine[j], step, coarse[j], code[j], ctp, [&s, j, law](float E) { return law(s, E, j); },
+        set);
     if (s.dshort > 0) {
       scale(fine[j], s.dshort);
       scale(coarse[j], s.dshort);
@@ -136,6 +149,16 @@ void build_sigma2(Sim& s) {
     const int nch = s.Nexel[j];
     if (s.Hydex[j] == 0) {
       fill_formula(fine[0], 0.02, coarse[0], [&s, j](float E) { return forig_ex(s, E, j); });
+    } else if (s.Hydex[j] == 5) {
+      const std::vector<CrossData>& set = s.tables[j].excitation;
+      if (nch == 0) {
+        fill_table(fine[0], 0.02, coarse[0], set[0]);
+      } else {
+        fmat chf(nch + 1, fvec(1000)), chc(nch + 1, fvec(4000));
+        for (int ch = 0; ch <= nch; ch++) fill_table(chf[ch], 0.02, chc[ch], set[ch]);
+        channel_slots(fine, chf);
+        channel_slots(coarse, chc);
+      }
     } else if (nch == 0) {
       fill_data_set(s, fine[0], 0.02, coarse[0], s.Hydex[j], 1, 0);
     } else {
@@ -174,10 +197,16 @@ void build_ion(Sim& s, int ctp, bool& any, std::vector<fmat>& t1, std::vector<fm
         }
         continue;
       }
-      std::string tchr;
-      int dattp = 0;
-      dec1(s, tchr, dattp, 1, s.HH[i][k], ctp, 0);
-      const CrossData d = read_crossec(s.dargv3 + tchr);  // read once for the three grids
+      CrossData d;
+      if (s.HH[i][k] == 8) {  // the set of gas k = i, its energies centre-of-mass ones by now
+        d = ctp == 0 ? s.tables[k].ionElastic : s.tables[k].ionBackscatter;
+        if (d.E.empty()) continue;  // a set without this process: no cross section
+      } else {
+        std::string tchr;
+        int dattp = 0;
+        dec1(s, tchr, dattp, 1, s.HH[i][k], ctp, 0);
+        d = read_crossec(s.dargv3 + tchr);  // read once for the three grids
+      }
       resample(t1[i][k].data(), d, 1000, 0.0001f);
       resample(t2[i][k].data(), d, 200, 0.1f);
       resample(t3[i][k].data(), d, 4000, 1.0f);
@@ -309,7 +338,7 @@ void tcrossec(Sim& s, float* tarr, const std::string& crsarr, int imax, float de
 
 float sigma1(Sim& s, int jj, float energy) {
   if (s.crs.init1) {
-    build_process(s, s.crs.sels, 1000, 0.01, s.crs.sels1, s.Hyd, 0, forig_el);
+    build_process(s, s.crs.sels, 1000, 0.01, s.crs.sels1, s.Hyd, 0, forig_el, &TableSet::elastic);
     s.crs.init1 = false;
   }
   if (energy < 10) return s.crs.sels[jj][static_cast<int>(energy * 100)];
@@ -327,7 +356,8 @@ float sigma2(Sim& s, int jj, float energy, int exctp) {
 
 float sigma3(Sim& s, int jj, float energy) {
   if (s.crs.init3) {
-    build_process(s, s.crs.sion, 200, 0.1, s.crs.sion1, s.Hydion, 2, forig_i);
+    build_process(s, s.crs.sion, 200, 0.1, s.crs.sion1, s.Hydion, 2, forig_i,
+                  &TableSet::ionization);
     s.crs.init3 = false;
   }
   if (energy < 20) return s.crs.sion[jj][static_cast<int>(energy * 10)];

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "collisions/tableset.h"
+
 namespace tesmo {
 
 struct Sim;
@@ -31,10 +33,6 @@ float feh_i(float en);  // electron-impact ionization of atomic hydrogen (fit)
 // s.fcrs. chtp 0 = electron on neutral; ctp the process; extp the excitation channel.
 void dec1(Sim& s, std::string& tchr, int& dattp, int chtp, int ntp, int ctp, int extp);
 
-// One cross-section file as read: energies [eV], strictly increasing, and cross sections.
-struct CrossData {
-  std::vector<float> E, S;
-};
 CrossData read_crossec(const std::string& path);  // refuses a missing or malformed file
 // tarr[n] = the cross section of the file crsarr (in the atomic-data directory) at n*de.
 void tcrossec(Sim& s, float* tarr, const std::string& crsarr, int imax, float de);

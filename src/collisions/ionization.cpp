@@ -1,6 +1,6 @@
 // Electron-impact ionization: a new electron and a new ion at the incident electron's place,
 // and the energy sharing between the two electrons: an analytic
-// law for the formula and oxygen gases, and for hydrogen isotopes a rejection sampler of the
+// law for the formula and oxygen gases, equal shares for a table set, and for hydrogen isotopes a rejection sampler of the
 // released electron's energy from the differential cross section of atomic hydrogen.
 #include <cmath>
 
@@ -49,6 +49,11 @@ void Escat(Sim& s, float* en1, float* en2, int i) {
     const float X = E - I;
     E2 = static_cast<float>(
         10 * std::tan(static_cast<double>(frand(s)) * std::atan(static_cast<double>(X) / 20.0)));
+    E1 = X - E2;
+  } else if (code == 5) {
+    // a table set: the excess is shared equally between the two electrons
+    const float X = E - I;
+    E2 = X / 2;
     E1 = X - E2;
   } else if (code < 4) {
     const float w = feh_ecr(s, E / I);

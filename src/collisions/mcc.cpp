@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "base/constants.h"
 #include "collisions/collisions.h"
@@ -28,6 +29,52 @@ float max_sigmav(F sigma, V speed) {
     if (v > best) best = v;  // a NaN (an infinite cross section at E = 0) never wins
   }
   return static_cast<float>(best);
+}
+
+// The same largest value over every float energy up to 4000 eV, for a gas on table sets: its
+// look-ups are constant between the breakpoints of their grids, so each piece is worst at its
+// largest float energy, which lies within a few float steps below the breakpoint. The maximum
+// is rounded up, so that no particle's probability can pass 1.
+template <class F, class V>
+float max_sigmav_pieces(F sigma, V speed, const std::vector<double>& breaks) {
+  double best = 0;
+  for (const double b : breaks) {
+    float E = static_cast<float>(b);
+    for (int u = 0; u < 4; u++) E = std::nextafter(E, 0.0f);
+    for (int u = 0; u < 9; u++, E = std::nextafter(E, 8000.0f)) {
+      if (E > 4000.0f) break;
+      const double v = static_cast<double>(sigma(E)) * speed(E);
+      if (v > best) best = v;
+    }
+  }
+  float m = static_cast<float>(best);
+  if (static_cast<double>(m) < best) m = std::nextafter(m, 2 * m + 1);
+  return m;
+}
+
+// Breakpoints of the electron look-ups (elastic 0.01 eV, excitation 0.02 eV and ionization
+// 0.1 eV cells, then 1 eV cells rounded to the nearest) and of the ion look-ups (0.0001 eV to
+// 0.1 eV, 0.1 eV to 20 eV, then 1 eV cells truncated) [eV].
+std::vector<double> electron_breaks() {
+  std::vector<double> b;
+  for (int k = 1; k <= 1000; k++) b.push_back(k * 0.01);
+  for (int k = 1; k <= 1000; k++) b.push_back(k * 0.02);
+  for (int k = 1; k <= 200; k++) b.push_back(k * 0.1);
+  for (int n = 10; n < 4000; n++) b.push_back(n + 0.5);
+  b.push_back(4000);
+  return b;
+}
+
+std::vector<double> ion_breaks() {
+  std::vector<double> b;
+  for (int k = 1; k <= 1000; k++) b.push_back(k * 0.0001);
+  for (int k = 1; k <= 200; k++) b.push_back(k * 0.1);
+  for (int n = 21; n <= 4000; n++) b.push_back(n);
+  return b;
+}
+
+bool electron_table_set(const Sim& s, int j) {
+  return s.Hyd[j] == 5 || s.Hydex[j] == 5 || s.Hydion[j] == 5;
 }
 
 // Probability of a test per particle and step; a gas given a negative density (or an
@@ -62,7 +109,9 @@ void first_call(Sim& s) {
       auto speed = [m](float E) {
         return std::sqrt(static_cast<double>(E) * two_e / m);
       };  // [m/s], E [eV]
-      c.max_sigmav_e[j] = max_sigmav(total, speed);
+      c.max_sigmav_e[j] = electron_table_set(s, j)
+                              ? max_sigmav_pieces(total, speed, electron_breaks())
+                              : max_sigmav(total, speed);
       c.col_prob_e[j] = probability(c.max_sigmav_e[j], c.Nmax[j], s.dt);
       c.ecol_extra[j] = c.ecol_extra_twin[j] = 0.5f;
     }
@@ -73,7 +122,8 @@ void first_call(Sim& s) {
       // the relative speed at centre-of-mass energy E: the reduced mass is m nimiu
       const double m = s.m[s.icolsp[a]], mu = s.nimiu[a][b];
       auto speed = [m, mu](float E) { return std::sqrt(static_cast<double>(E) * two_e / m / mu); };
-      c.max_sigmav_i[a][b] = max_sigmav(total, speed);
+      c.max_sigmav_i[a][b] = s.HH[a][b] == 8 ? max_sigmav_pieces(total, speed, ion_breaks())
+                                             : max_sigmav(total, speed);
       c.col_prob_i[a][b] = probability(c.max_sigmav_i[a][b], c.Nmax[b], s.dt);
       c.icol_extra[a][b] = c.icol_extra_twin[a][b] = 0.5f;
     }

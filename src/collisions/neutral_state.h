@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/arrays.h"
+#include "collisions/tableset.h"
 
 namespace tesmo {
 
@@ -47,6 +48,9 @@ struct NeutralRecord {
   fmat sctane;    // [3][Nnum] electron scattering law: 0 isotropic, else a = E*sctane [1/eV]
   fmat sctang;    // [Nnum][Nnum] ion scattering law, the same form [1/eV]
   fmat nimiu;     // [Nnum][Nnum] gas mass over the pair's total mass [1]
+  // [Nnum] tables of the gases whose selectors ask for a table set (B.gas), empty otherwise;
+  // ion tables in centre-of-mass energy once table_frames ran [eV, m^2]
+  std::vector<TableSet> tables;
 
   struct CrossSections {  // cross-section tables, built on each process's first call
     // each process's table still to build: elastic, excitation, ionization, ion elastic and

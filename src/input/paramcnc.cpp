@@ -1,7 +1,11 @@
 // Constants of the collision processes that follow from each gas's data-set selectors: the
 // ionization and excitation energies, the scattering switches, and the ion-neutral mass ratios
-// and scattering constants.
+// and scattering constants. A gas on table sets (selectors 5 and 8) takes its energies from
+// its set and scatters isotropically.
+#include <algorithm>
+
 #include "driver/ardun.h"
+#include "input/gasset.h"
 #include "input/input.h"
 
 namespace tesmo {
@@ -24,6 +28,9 @@ void electron_processes(Sim& s, int k) {
   } else if (ion == 4) {
     s.ionengy0[k] = 12.06f;
     set_sctane(s, k, 0.0f);
+  } else if (ion == 5) {
+    s.ionengy0[k] = s.tables[k].ionEnergy;
+    set_sctane(s, k, 0.0f);
   }
   const int ex = s.Hydex[k];
   if (ex == 0) {
@@ -38,6 +45,11 @@ void electron_processes(Sim& s, int k) {
     s.Nexel[k] = 10;
     set_sctane(s, k, 0.0f);
     for (int j = 0; j <= 10; j++) s.extengy0[j][k] = LEVELS[j];
+  } else if (ex == 5) {
+    const std::vector<float>& loss = s.tables[k].loss;
+    s.Nexel[k] = static_cast<int>(loss.size()) - 1;
+    set_sctane(s, k, 0.0f);
+    for (size_t j = 0; j < loss.size(); j++) s.extengy0[j][k] = loss[j];
   }
 }
 
@@ -55,6 +67,8 @@ float scattering_constant(int HH) {
       return 225000;
     case 6:
       return 360000;
+    case 8:
+      return 0;  // a table set's ion scatters isotropically in the centre-of-mass frame
     default:
       return 1;
   }
@@ -63,10 +77,13 @@ float scattering_constant(int HH) {
 }  // namespace
 
 void mccpar(Sim& s) {
+  read_table_sets(s);
   s.Nex = 0;
   if (s.ecollisional != 0) {
-    for (int k = 0; k < s.Nnum; k++)
-      if (s.Hydex[k] == 4) s.Nex = 10;
+    for (int k = 0; k < s.Nnum; k++) {
+      if (s.Hydex[k] == 4) s.Nex = std::max(s.Nex, 10);
+      if (s.Hydex[k] == 5) s.Nex = std::max(s.Nex, static_cast<int>(s.tables[k].loss.size()) - 1);
+    }
     s.extengy0.assign(s.Nex + 1, fvec(s.Nnum, 0.0f));
     for (int k = 0; k < s.Nnum; k++) electron_processes(s, k);
   }
@@ -76,6 +93,7 @@ void mccpar(Sim& s) {
       s.nimiu[k][k2] = s.mn[k2] / (s.mn[k2] + s.m[s.icolsp[k]]);
       s.sctang[k][k2] = scattering_constant(s.HH[k][k2]);
     }
+  table_frames(s);
 }
 
 }  // namespace tesmo

@@ -22,7 +22,9 @@ sys.path.insert(0, HERE)
 
 import generate  # noqa: E402
 import hydrogen  # noqa: E402
+import noble  # noqa: E402
 import oxygen  # noqa: E402
+import tables  # noqa: E402
 
 REFERENCE = os.path.join(HERE, "reference")
 failures = []
@@ -79,6 +81,10 @@ def check_files(tdir):
         path = os.path.join(tdir, name)
         if not os.path.exists(path):
             fail("%s is missing" % name)
+            continue
+        if name.endswith(".gas") or name.endswith("LICENSE.txt"):  # text: exactly
+            if open(path).read() != text:
+                fail("%s differs from what the generator writes" % name)
             continue
         have = numbers(open(path).read())
         want = numbers(text)
@@ -181,12 +187,40 @@ def check_spot_values(tabs):
             near("O2+ CX at %g eV lab" % lab, at(tabs["O2_O2+_CX_new.txt"], lab / 2), s, 0.10)
 
 
+def check_sets(tabs):
+    """The helium and argon sets: every raw row reproduced within the thinning tolerance, and
+    the frame of the ion tables (centre-of-mass energy) from two independent facts."""
+    for name, (folder, _, _, lines) in noble.SETS.items():
+        for _, _, raw, table in lines:
+            mine = tabs.get(name + "/" + table)
+            if not mine:
+                continue
+            rows = noble.raw_rows(folder, raw)
+            top = max(s for _, s in rows)
+            worst = max(abs(at(mine, E) - s) / (noble.THIN_RTOL * s + noble.THIN_ATOL * top)
+                        for E, s in rows)
+            if worst > 1.01:  # the printed rows round to seven digits
+                fail("%s/%s leaves its raw rows by %.2f tolerances" % (name, table, worst))
+    he = tabs.get("helium/ion_elastic.txt")
+    if he:  # below 0.01 eV the isotropic part is the Langevin capture (He: 1.383 a0^3)
+        for E in (1e-4, 0.0101):  # two raw rows: the raw grid starts coarse
+            near("He+ on He isotropic at %g eV (cm)" % E, at(he, E),
+                 tables.langevin(E, 1.383 * tables.A0 ** 3), 0.01)
+    ar = tabs.get("argon/ion_elastic.txt")
+    if ar:  # at low energy the isotropic part is Phelps's (1994) 2e-19/(e^0.5 (1 + e)) m^2 in
+        # the laboratory energy e = 2E (read at two raw rows: the raw grid starts coarse)
+        for E in (1e-4, 0.0101):
+            near("Ar+ on Ar isotropic at %g eV (cm)" % E, at(ar, E),
+                 2e-19 / ((2 * E) ** 0.5 * (1 + 2 * E)), 0.01)
+
+
 def main(argv):
     tdir = argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "..", "atdata")
     tabs = check_files(tdir)
     check_references(tabs)
     check_efi(tdir)
     check_spot_values(tabs)
+    check_sets(tabs)
     print("%d tables checked, %d failures" % (len(tabs) + 1, len(failures)))
     return 1 if failures else 0
 

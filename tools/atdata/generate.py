@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import efi  # noqa: E402
 import hydrogen  # noqa: E402
+import noble  # noqa: E402
 import oxygen  # noqa: E402
 import tables  # noqa: E402
 
@@ -24,6 +25,7 @@ def all_tables():
     for name, rows in {**hydrogen.build(), **oxygen.build()}.items():
         out[name] = tables.format_table(rows)
     out["efi_rc.txt"] = efi.text()
+    out.update(noble.build())  # the helium and argon sets, each in its own folder
     return out
 
 
@@ -32,6 +34,7 @@ def main(argv):
     target = argv[1] if len(argv) > 1 else os.path.join(here, "..", "..", "atdata")
     os.makedirs(target, exist_ok=True)
     for name, text in sorted(all_tables().items()):
+        os.makedirs(os.path.dirname(os.path.join(target, name)), exist_ok=True)
         with open(os.path.join(target, name), "w") as f:
             f.write(text)
     return 0
