@@ -1,7 +1,8 @@
 // Electron-impact ionization: a new electron and a new ion at the incident electron's place,
 // and the energy sharing between the two electrons: an analytic
-// law for the formula and oxygen gases, equal shares for a table set, and for hydrogen isotopes a rejection sampler of the
-// released electron's energy from the differential cross section of atomic hydrogen.
+// law for the formula and oxygen gases, equal shares for a table set, and for hydrogen isotopes a
+// rejection sampler of the released electron's energy from the differential cross section of atomic
+// hydrogen.
 #include <cmath>
 
 #include "collisions/collisions.h"

@@ -37,7 +37,8 @@ std::string target_of(const std::string& line) {
   if (w.empty()) return "";
   std::string t = w[0];
   const size_t arrow = t.find("->");
-  if (arrow != std::string::npos) t = t.substr(0, arrow > 0 && t[arrow - 1] == '<' ? arrow - 1 : arrow);
+  if (arrow != std::string::npos)
+    t = t.substr(0, arrow > 0 && t[arrow - 1] == '<' ? arrow - 1 : arrow);
   return t;
 }
 
@@ -57,13 +58,15 @@ struct Reader {
     if (++i >= lines.size()) throw Fatal(head + ": the " + kind + " block ends after its keyword");
     i++;  // the target line, read by the caller
     if (kind != "ATTACHMENT") {
-      const std::vector<std::string> w = i < lines.size() ? words(lines[i]) : std::vector<std::string>();
+      const std::vector<std::string> w =
+          i < lines.size() ? words(lines[i]) : std::vector<std::string>();
       if (w.empty() || !parse_float(w[0], b.param))
         throw Fatal(where(std::min(i, lines.size() - 1)) + ": the " + kind +
                     " block must give its " +
                     (kind == "ELASTIC" || kind == "EFFECTIVE" ? "mass ratio" : "threshold") +
                     " on its third line");
-      finite(b.param, where(i), kind == "ELASTIC" || kind == "EFFECTIVE" ? "mass ratio" : "threshold");
+      finite(b.param, where(i),
+             kind == "ELASTIC" || kind == "EFFECTIVE" ? "mass ratio" : "threshold");
       i++;
     }
     while (i < lines.size() && !is_dashes(lines[i])) i++;  // comment lines
@@ -73,8 +76,9 @@ struct Reader {
       float E = 0, S = 0;
       const std::string at = where(i);
       if (w.size() != 2 || !parse_float(w[0], E) || !parse_float(w[1], S))
-        throw Fatal(at + ": a row of a table must hold two numbers, the energy [eV] and the "
-                         "cross section [m^2]");
+        throw Fatal(at +
+                    ": a row of a table must hold two numbers, the energy [eV] and the "
+                    "cross section [m^2]");
       finite(E, at, "energy");
       finite(S, at, "cross section");
       if (E < 0) throw Fatal(at + ": the energy is negative");
@@ -85,8 +89,9 @@ struct Reader {
       b.table.S.push_back(S);
     }
     if (i >= lines.size())
-      throw Fatal(head + ": the table of the " + kind + " block is cut short (no closing line of "
-                         "dashes)");
+      throw Fatal(head + ": the table of the " + kind +
+                  " block is cut short (no closing line of "
+                  "dashes)");
     if (b.table.E.empty()) throw Fatal(head + ": the table of the " + kind + " block is empty");
     i++;
     return b;
@@ -153,10 +158,11 @@ void lxcat_set(TableSet& set, const std::vector<LxBlock>& blocks, const std::str
   // elastic one, on the energies of all of them up to the effective table's last; where the data
   // leave less than nothing the elastic cross section is 0.
   std::vector<float> grid = effective->table.E;
+  const float last = grid.back();
   for (const LxBlock& b : blocks)
     if (b.kind == "EXCITATION" || b.kind == "IONIZATION")
       for (float E : b.table.E)
-        if (E <= grid.back()) grid.push_back(E);
+        if (E <= last) grid.push_back(E);
   std::sort(grid.begin(), grid.end());
   grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
   for (float E : grid) {

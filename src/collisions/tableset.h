@@ -16,19 +16,19 @@ struct CrossData {
 // The table sets of one gas, for the selectors 5 (electron processes) and 8 (its ion on it).
 // An empty table is a process the set does not hold.
 struct TableSet {
-  std::string origin;                  // where the set was named, for messages [text]
-  float mass = 0;                      // atom mass the set is for, 0 = not stated [u]
-  float massRatio = 0;                 // electron over atom mass from an LXCat file, 0 = none [1]
-  CrossData elastic;                   // electron elastic, scattered isotropically [eV, m^2]
-  std::vector<float> loss;             // [channels] energy lost in each excitation channel [eV]
-  std::vector<CrossData> excitation;   // [channels] their cross sections [eV, m^2]
-  float ionEnergy = 0;                 // ionization energy [eV]
-  CrossData ionization;                // electron-impact ionization [eV, m^2]
-  CrossData ionElastic;                // the gas's ion on its atom, isotropic in the centre-of-
-                                       // mass frame [eV, m^2]
-  CrossData ionBackscatter;            // the same pair, backscatter in that frame [eV, m^2]
-  bool ionElasticLab = false;          // ionElastic's energy is the ion's on an atom at rest [flag]
-  bool ionBackscatterLab = false;      // the same for ionBackscatter [flag]
+  std::string origin;                 // where the set was named, for messages [text]
+  float mass = 0;                     // atom mass the set is for, 0 = not stated [u]
+  float massRatio = 0;                // electron over atom mass from an LXCat file, 0 = none [1]
+  CrossData elastic;                  // electron elastic, scattered isotropically [eV, m^2]
+  std::vector<float> loss;            // [channels] energy lost in each excitation channel [eV]
+  std::vector<CrossData> excitation;  // [channels] their cross sections [eV, m^2]
+  float ionEnergy = 0;                // ionization energy [eV]
+  CrossData ionization;               // electron-impact ionization [eV, m^2]
+  CrossData ionElastic;               // the gas's ion on its atom, isotropic in the centre-of-
+                                      // mass frame [eV, m^2]
+  CrossData ionBackscatter;           // the same pair, backscatter in that frame [eV, m^2]
+  bool ionElasticLab = false;         // ionElastic's energy is the ion's on an atom at rest [flag]
+  bool ionBackscatterLab = false;     // the same for ionBackscatter [flag]
 };
 
 // A table file: either two numbers a line (energy, cross section) or the counted form (the index

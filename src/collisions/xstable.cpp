@@ -18,8 +18,9 @@ namespace {
 void add_row(CrossData& d, const std::vector<std::string>& w, const std::string& where) {
   float E = 0, S = 0;
   if (w.size() != 2 || !parse_float(w[0], E) || !parse_float(w[1], S))
-    throw Fatal(where + ": a row must hold two numbers, the energy [eV] and the cross section "
-                        "[m^2]");
+    throw Fatal(where +
+                ": a row must hold two numbers, the energy [eV] and the cross section "
+                "[m^2]");
   finite(E, where, "energy");
   finite(S, where, "cross section");
   if (E < 0) throw Fatal(where + ": the energy is negative");
@@ -45,8 +46,10 @@ CrossData read_table(const std::string& path) {
     const std::string where = file + ", line " + std::to_string(i + 1);
     if (d.E.empty() && announced < 0 && w.size() == 1) {  // the counted form: last row index
       float J = 0;
-      if (!parse_float(w[0], J)) throw Fatal(where + ": a row must hold two numbers, the energy "
-                                                     "[eV] and the cross section [m^2]");
+      if (!parse_float(w[0], J))
+        throw Fatal(where +
+                    ": a row must hold two numbers, the energy "
+                    "[eV] and the cross section [m^2]");
       announced = to_int(J, 0, 100000000, where, "last row index") + 1L;
       if (static_cast<float>(announced - 1) != J)
         throw Fatal(where + ": the last row index must be a whole number");

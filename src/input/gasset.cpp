@@ -78,14 +78,15 @@ void process_line(TableSet& set, std::set<std::string>& seen, const std::vector<
     set.ionization = read_table(beside(folder, w[2]));
   } else if (key == "lxcat") {
     form(3, "`lxcat FILE TARGET`");
-    twice("lxcat", seen.count("elastic") ? "elastic"
+    twice("lxcat", seen.count("elastic")      ? "elastic"
                    : seen.count("ionization") ? "ionization"
                                               : "excitation");
     const std::string file = beside(folder, w[1]);
     lxcat_set(set, read_lxcat(file, w[2]), "START: the LXCat file " + file + ", target " + w[2]);
   } else if (key == "ion_elastic" || key == "ion_backscatter") {
-    form(3, ("`" + key + " FRAME FILE`, FRAME cm (the table's energy is the centre-of-mass "
-                         "energy) or lab (the ion's energy on an atom at rest)")
+    form(3, ("`" + key +
+             " FRAME FILE`, FRAME cm (the table's energy is the centre-of-mass "
+             "energy) or lab (the ion's energy on an atom at rest)")
                 .c_str());
     twice(key.c_str(), key.c_str());
     if (w[1] != "cm" && w[1] != "lab")
@@ -101,7 +102,8 @@ void process_line(TableSet& set, std::set<std::string>& seen, const std::vector<
 
 std::vector<std::string> lines_of(const std::string& path, const std::string& what) {
   InFile in = open_input(path);
-  if (!in) throw Fatal("START: " + what + " " + path + " cannot be opened: " + std::strerror(errno));
+  if (!in)
+    throw Fatal("START: " + what + " " + path + " cannot be opened: " + std::strerror(errno));
   return read_lines(in.get());
 }
 
@@ -111,8 +113,8 @@ TableSet shipped_set(const std::string& atdata, const std::string& name, const s
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
   });
-  if (!plain) throw Fatal(where + ": a shipped set is named by letters, digits, _ and - only, not " +
-                          name);
+  if (!plain)
+    throw Fatal(where + ": a shipped set is named by letters, digits, _ and - only, not " + name);
   const std::string path = atdata + name + "/set.gas";
   InFile probe = open_input(path);
   if (!probe)
@@ -138,8 +140,8 @@ std::vector<TableSet> read_gas_file(const std::string& path, const std::string& 
   std::vector<TableSet> sets(3);
   std::vector<std::set<std::string>> seen(3);
   const std::vector<std::string> lines = lines_of(path, "the gas table file");
-  int cur = -1;            // gas of the section being read; -1 none yet
-  std::string shipped;     // the set name when the section is a shipped set
+  int cur = -1;         // gas of the section being read; -1 none yet
+  std::string shipped;  // the set name when the section is a shipped set
   for (size_t i = 0; i < lines.size(); i++) {
     const std::vector<std::string> w = words(lines[i]);
     if (w.empty()) continue;
@@ -162,8 +164,8 @@ std::vector<TableSet> read_gas_file(const std::string& path, const std::string& 
     }
     if (cur < 0) throw Fatal(where + ": the tables of a gas follow its `gas N` line");
     if (!shipped.empty())
-      throw Fatal(where + ": gas " + std::to_string(cur + 1) + " takes the shipped set " +
-                  shipped + " whole; write its tables one by one to change them");
+      throw Fatal(where + ": gas " + std::to_string(cur + 1) + " takes the shipped set " + shipped +
+                  " whole; write its tables one by one to change them");
     process_line(sets[cur], seen[cur], w, where, folder_of(path));
   }
   return sets;
@@ -198,8 +200,8 @@ void within(const CrossData& d, float threshold, const std::string& where, const
 
 // What the selectors of gas k ask for must be in its set, and the set must be for its atom.
 void check_set(const Sim& s, int k, const TableSet& set) {
-  const std::string where = "START: the table set of gas " + std::to_string(k + 1) + " (" +
-                            set.origin + ")";
+  const std::string where =
+      "START: the table set of gas " + std::to_string(k + 1) + " (" + set.origin + ")";
   auto need = [&](bool has, const char* table, const char* sel, int code) {
     if (!has)
       throw Fatal(where + " holds no " + table + " table, which " + sel + " = " +
@@ -269,15 +271,18 @@ void read_table_sets(Sim& s) {
     for (int i = 0; i < s.Nnum; i++)
       if (s.HH[i][k] == 8 && i != k)
         throw Fatal("START: the ion of gas " + std::to_string(i + 1) + " collides with gas " +
-                    std::to_string(k + 1) + " by a table set (HH = 8), but a set describes only "
+                    std::to_string(k + 1) +
+                    " by a table set (HH = 8), but a set describes only "
                     "a gas's own ion on its own atom");
     any = any || electron_sets(s, k) || ion_sets(s, k);
   }
   if (!any) return;
   const std::string path = s.dargv2 + ".gas";
   if (!open_input(path))
-    throw Fatal("START: a gas takes its cross sections from a table set (selector 5 or 8), but "
-                "the gas table file " + path + " cannot be opened: " + std::strerror(errno));
+    throw Fatal(
+        "START: a gas takes its cross sections from a table set (selector 5 or 8), but "
+        "the gas table file " +
+        path + " cannot be opened: " + std::strerror(errno));
   std::vector<TableSet> sets = read_gas_file(path, s.dargv3);
   for (int k = 0; k < s.Nnum; k++) {
     if (!electron_sets(s, k) && !ion_sets(s, k)) continue;

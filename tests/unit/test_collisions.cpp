@@ -191,8 +191,8 @@ TEST_F(CollisionTest, BadSelectorsAndFilesStop) {
     std::map<int, std::string> g;
     std::string message;
   } cases[] = {
-      {{{17, "5 0 0 0 0"}}, "Data for electron-neutral (= 5) particle collisions is missing\n"},
-      {{{26, "8 0 0 0 0"}}, "Data for ion-neutral particle collisionis is missing"},
+      {{{17, "6 0 0 0 0"}}, "Data for electron-neutral (= 6) particle collisions is missing\n"},
+      {{{26, "9 0 0 0 0"}}, "Data for ion-neutral particle collisionis is missing"},
       {{{17, "1 0 0 0 0"}}, "\nCan't find input file with cross-sections"},
       {{{26, "7 0 0 0 0"}}, "\nCan't find input file with cross-sections"},
   };
@@ -312,7 +312,16 @@ TEST_F(CollisionTest, IonizationEnergySharing) {
       }
     }
   }
+  // a table set shares the excess equally and draws nothing
   h.Hydion[0] = 5;
+  h.ionengy0[0] = 24.59f;
+  const Mt19937 before = h.rng;
+  float F1 = 30, F2 = 0;
+  Escat(h, &F1, &F2, 0);
+  EXPECT_EQ(F2, (30 - 24.59f) / 2);
+  EXPECT_EQ(F1, (30 - 24.59f) - F2);
+  EXPECT_EQ(draws_between(before, h.rng), 0);
+  h.Hydion[0] = 6;
   float E1 = 30, E2 = 0;
   EXPECT_EQ(fatal_message([&] { Escat(h, &E1, &E2, 0); }), "Data for ionization is missing");
 }
@@ -801,6 +810,291 @@ TEST_F(CollisionTest, EveryTableCellStaysWithinTheNullCollisionMaximum) {
       return (sigma4(s, 0, 0, E) + sigma5(s, 0, 0, E)) * std::sqrt(E * 3.2044e-19 / m / mu);
     };
     check(i_edges, nu, s.mccs.max_sigmav_i[0][0], "ion selector " + std::to_string(hh));
+  }
+}
+
+// ---- table sets: cross sections of any gas from tables (B.gas) ----
+
+// Both table forms read the same rows; every malformed file is refused with what is wrong.
+TEST_F(CollisionTest, TableFilesOfBothFormsAndTheirRefusals) {
+  struct Case {
+    const char* name;
+    const char* text;     // nullptr: no file at all
+    const char* refusal;  // empty: read, two rows (0, 1e-20) and (10, 2e-20)
+  };
+  const Case cases[] = {
+      {"two columns", "0 1e-20\n10 2e-20\n", ""},
+      {"counted", "1\n0 1e-20\n10 2e-20\n", ""},
+      {"comments, blanks, CR LF", "# energy sigma\r\n\r\n0 1e-20  # first\r\n10 2e-20\r\n", ""},
+      {"missing", nullptr, "cannot be opened: No such file"},
+      {"empty", "", "holds no rows"},
+      {"only comments", "# nothing\n\n", "holds no rows"},
+      {"unsorted", "10 2e-20\n0 1e-20\n", "line 2: the energies must increase"},
+      {"equal energies", "0 1e-20\n0 2e-20\n", "line 2: the energies must increase"},
+      {"counted, cut short", "3\n0 1e-20\n10 2e-20\n", "ends after 2 of the 4 rows"},
+      {"counted, too long", "0\n0 1e-20\n10 2e-20\n", "more rows than the 1 it announces"},
+      {"counted, real count", "1.5\n0 1e-20\n10 2e-20\n", "must be a whole number"},
+      {"row cut short", "0 1e-20\n10\n", "line 2: a row must hold two numbers"},
+      {"text", "0 1e-20\n10 abc\n", "line 2: a row must hold two numbers"},
+      {"three numbers", "0 1e-20 5\n", "line 1: a row must hold two numbers"},
+      {"negative cross section", "0 1e-20\n10 -2e-20\n", "line 2: the cross section is negative"},
+      {"negative energy", "-1 1e-20\n10 2e-20\n", "line 1: the energy is negative"},
+      {"not finite", "0 nan\n", "cross section is not a finite number"},
+      {"beyond single precision", "1e39 1e-20\n", "energy is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/table.txt";
+    std::remove(path.c_str());
+    if (c.text) write("table.txt", c.text);
+    if (*c.refusal == 0) {
+      const CrossData d = read_table(path);
+      EXPECT_EQ(d.E, (std::vector<float>{0, 10})) << c.name;
+      EXPECT_EQ(d.S, (std::vector<float>{1e-20f, 2e-20f})) << c.name;
+      EXPECT_FLOAT_EQ(table_value(d, 2.5f), 1.25e-20f) << c.name;
+    } else {
+      const std::string m = fatal_message([&] { read_table(path); });
+      EXPECT_NE(m.find(c.refusal), std::string::npos) << c.name << ": " << m;
+      EXPECT_NE(m.find("START: the cross-section table " + path), std::string::npos) << m;
+    }
+  }
+}
+
+namespace {
+
+// An LXCat file of two targets; Ar has an effective cross section, a two-way excitation with
+// its weight ratio, a second excitation and an ionization.
+const char* const LXCAT = R"(LXCat, www.lxcat.net
+xxxxxxxxxx
+EFFECTIVE
+Ar
+ 1.360000e-5
+SPECIES: e / Ar
+COLUMNS: Energy (eV) | Cross section (m2)
+-----------------------------
+ 0.000000e+0	1.000000e-19
+ 1.000000e+2	1.000000e-19
+-----------------------------
+
+EXCITATION
+Ar <-> Ar*(11.5eV)
+ 1.150000e+1  2.0
+-----------------------------
+ 1.150000e+1	0.000000e+0
+ 2.150000e+1	2.000000e-20
+-----------------------------
+EXCITATION
+He -> He*(19.8eV)
+ 1.980000e+1
+-----------------------------
+ 1.980000e+1	0.000000e+0
+ 1.000000e+3	2.500000e-22
+-----------------------------
+EXCITATION
+Ar -> Ar*(13eV)
+ 1.300000e+1
+COMMENT: a second channel
+-----------------------------
+ 1.300000e+1	0.000000e+0
+ 2.300000e+1	1.000000e-20
+-----------------------------
+IONIZATION
+Ar -> Ar^+
+ 1.580000e+1
+-----------------------------
+ 1.580000e+1	0.000000e+0
+ 2.580000e+1	1.000000e-20
+-----------------------------
+)";
+
+}  // namespace
+
+// The blocks of one target are taken with their thresholds and mass ratio; the effective cross
+// section less every inelastic one is the elastic one.
+TEST_F(CollisionTest, LxcatBlocksOfOneTarget) {
+  const std::string path = write("set.lxcat", LXCAT);
+  const std::vector<LxBlock> ar = read_lxcat(path, "Ar");
+  ASSERT_EQ(ar.size(), 4u);
+  EXPECT_EQ(ar[0].kind, "EFFECTIVE");
+  EXPECT_FLOAT_EQ(ar[0].param, 1.36e-5f);
+  EXPECT_EQ(ar[1].kind, "EXCITATION");
+  EXPECT_FLOAT_EQ(ar[1].param, 11.5f);
+  EXPECT_FLOAT_EQ(ar[2].param, 13.0f);
+  EXPECT_EQ(ar[3].kind, "IONIZATION");
+  EXPECT_EQ(ar[3].line, 35);
+  EXPECT_EQ(read_lxcat(path, "He").size(), 1u);
+  TableSet set;
+  lxcat_set(set, ar, "Ar");
+  EXPECT_FLOAT_EQ(set.massRatio, 1.36e-5f);
+  EXPECT_EQ(set.loss, (std::vector<float>{11.5f, 13.0f}));
+  EXPECT_FLOAT_EQ(set.ionEnergy, 15.8f);
+  // at 20 eV: 1e-19 - 1.7e-20 - 0.7e-20 - 0.42e-20; above 25.8 eV all three are held
+  EXPECT_NEAR(table_value(set.elastic, 20.0f), 1e-19 - 1.7e-20 - 0.7e-20 - 0.42e-20, 1e-26);
+  EXPECT_NEAR(table_value(set.elastic, 50.0f), 1e-19 - 2e-20 - 1e-20 - 1e-20, 1e-26);
+  EXPECT_FLOAT_EQ(table_value(set.elastic, 5.0f), 1e-19f);
+
+  // the Phelps database export shipped with the generator: helium's blocks
+  const std::vector<LxBlock> he =
+      read_lxcat(TESMO_SOURCE_DIR "/tools/atdata/raw/LXCat_Phelps_PICLas_263bb87.txt", "He");
+  TableSet hs;
+  lxcat_set(hs, he, "He");
+  EXPECT_FLOAT_EQ(hs.massRatio, 1.36e-4f);
+  EXPECT_EQ(hs.loss, (std::vector<float>{19.8f}));
+  EXPECT_FLOAT_EQ(hs.ionEnergy, 24.6f);
+
+  struct Bad {
+    const char* name;
+    std::string text, target, refusal;
+  };
+  const std::string base = LXCAT;
+  const Bad bad[] = {
+      {"no such target", base, "Ne", "holds no block of the target Ne"},
+      {"table not closed", base.substr(0, base.rfind("\n-") + 1), "Ar",
+       "line 35: the table of the IONIZATION block is cut short"},
+      {"no threshold", "EXCITATION\nAr -> Ar*\nCOMMENT: none\n-----\n1 0\n-----\n", "Ar",
+       "must give its threshold on its third line"},
+      {"no table", "IONIZATION\nAr\n15.8\n", "Ar", "block ends before its table"},
+      {"bad row", "IONIZATION\nAr\n15.8\n-----\n16 x\n-----\n", "Ar", "line 5: a row of a table"},
+      {"unsorted", "IONIZATION\nAr\n15.8\n-----\n16 0\n15 1e-20\n-----\n", "Ar",
+       "energies must increase"},
+      {"attachment", "ATTACHMENT\nO2\n-----\n1 1e-22\n-----\n", "O2",
+       "attachment is not a process"},
+      {"two ionizations", base + "IONIZATION\nAr\n30\n-----\n30 0\n-----\n", "Ar",
+       "holds two IONIZATION blocks (lines 35 and 42)"},
+  };
+  for (const Bad& b : bad) {
+    const std::string f = write("bad.lxcat", b.text);
+    const std::string m = fatal_message([&] {
+      TableSet t;
+      lxcat_set(t, read_lxcat(f, b.target), "START: the LXCat file " + f + ", target " + b.target);
+    });
+    EXPECT_NE(m.find(b.refusal), std::string::npos) << b.name << ": " << m;
+  }
+}
+
+namespace {
+
+// The first gas as helium (its mass and 300 K), every process from its table set.
+std::map<int, std::string> helium(std::map<int, std::string> g = {}) {
+  std::map<int, std::string> d = {{14, "1e20 6.6465e-27 0.025852 0 0.0"},
+                                  {17, "5 0 0 0 0"},
+                                  {18, "5 0 0 0 0"},
+                                  {19, "5 0 0 0 0 0"},
+                                  {26, "8 0 0 0 0"}};
+  for (const auto& [k, v] : g) d[k] = v;
+  return d;
+}
+
+// Rate coefficient <sigma v> [m^3/s] of electrons at temperature T [eV] on a table read
+// independently (linear between rows, held outside), by the midpoint rule in double.
+double table_rate(const std::string& path, double T) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  int J = 0;
+  EXPECT_EQ(std::fscanf(f, "%d", &J), 1);
+  std::vector<double> E(J + 1), S(J + 1);
+  for (int i = 0; i <= J; i++) EXPECT_EQ(std::fscanf(f, "%lf %lf", &E[i], &S[i]), 2);
+  std::fclose(f);
+  auto sigma = [&](double e) {
+    if (e <= E[0]) return S[0];
+    if (e >= E[J]) return S[J];
+    const size_t m = std::lower_bound(E.begin(), E.end(), e) - E.begin();
+    return S[m - 1] + (S[m] - S[m - 1]) * (e - E[m - 1]) / (E[m] - E[m - 1]);
+  };
+  return maxwell_rate(sigma, T);
+}
+
+}  // namespace
+
+// What a gas file may hold and what the deck's selectors need from it; each refusal names the
+// file, the line or the gas, and what is wrong.
+TEST_F(CollisionTest, GasTableFileAndItsRefusals) {
+  write("sigma.txt", "0 1e-20\n100 1e-20\n");
+  struct Case {
+    const char* name;
+    const char* gasfile;  // nullptr: none
+    std::map<int, std::string> deck;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"no gas file", nullptr, helium(), "gas table file " /* run.inp.gas */},
+      {"no section for the gas", "gas 2 helium\n", helium(), "has no section `gas 1`"},
+      {"tables before a gas line", "elastic sigma.txt\n", helium(), "line 1: the tables of a gas"},
+      {"gas number", "gas 4\n", helium(), "the gas number is 1, 2 or 3, not 4"},
+      {"two sections", "gas 1 helium\ngas 1\n", helium(), "line 2: a second section for gas 1"},
+      {"unknown word", "gas 1\nelastik sigma.txt\n", helium(), "unknown word elastik"},
+      {"set name", "gas 1 ../helium\n", helium(), "letters, digits, _ and - only"},
+      {"set not shipped", "gas 1 neon\n", helium(), "the set neon is not shipped"},
+      {"lines after a shipped set", "gas 1 helium\nmass 4\n", helium(), "takes the shipped set"},
+      {"a process twice", "gas 1\nelastic sigma.txt\nelastic sigma.txt\n", helium(),
+       "`elastic` after `elastic`"},
+      {"frame", "gas 1\nion_elastic com sigma.txt\n", helium(), "cm or lab, not com"},
+      {"loss not positive", "gas 1\nexcitation 0 sigma.txt\n", helium(),
+       "excitation loss = 0 must be positive"},
+      {"missing process", "gas 1\nelastic sigma.txt\nexcitation 10 sigma.txt\n", helium(),
+       "holds no ionization table, which Hydion = 5 asks for"},
+      {"threshold above the table",
+       "gas 1\nelastic sigma.txt\nexcitation 150 sigma.txt\nionization 20 sigma.txt\n"
+       "ion_backscatter cm sigma.txt\n",
+       helium(), "the excitation loss 150 eV lies above the last energy of its table (100 eV)"},
+      {"other atom", "gas 1 argon\n", helium(), "is for atoms of 39.948 u"},
+      {"no ion table",
+       "gas 1\nelastic sigma.txt\nexcitation 10 sigma.txt\nionization 20 sigma.txt\n", helium(),
+       "holds no ion table, which HH = 8 asks for"},
+  };
+  for (const Case& c : cases) {
+    std::remove((dir + "/run.inp.gas").c_str());
+    if (c.gasfile) write("run.inp.gas", c.gasfile);
+    const std::string m = fatal_message([&] { gas(gas_deck(c.deck)); });
+    EXPECT_NE(m.find(c.refusal), std::string::npos) << c.name << ": " << m;
+    EXPECT_EQ(m.rfind("START: ", 0), 0u) << c.name << ": " << m;
+  }
+  // tables named one by one, beside the gas file, with a laboratory-frame ion table
+  write("run.inp.gas",
+        "gas 1\nmass 4.0026\nelastic sigma.txt\nexcitation 10 sigma.txt\n"
+        "excitation 12 sigma.txt\nionization 20 sigma.txt\nion_backscatter lab sigma.txt\n");
+  Sim& s = gas(gas_deck(helium()));
+  EXPECT_EQ(s.Nexel[0], 1);
+  EXPECT_FLOAT_EQ(s.extengy0[1][0], 12.0f);
+  EXPECT_FLOAT_EQ(s.ionengy0[0], 20.0f);
+  EXPECT_FLOAT_EQ(s.sctane[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(s.sctang[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(s.tables[0].ionBackscatter.E[1], 100 * s.nimiu[0][0]);  // to centre of mass
+}
+
+// The shipped helium set through the collision step: the ionization rate of electrons held
+// at 6 and 12 eV (the same population every step) is the rate integrated from the shipped
+// table, within 3 % (about 10^4 ionizations: 1 % of statistical spread).
+TEST_F(CollisionTest, HeliumIonizationRateOfAMaxwellian) {
+  write("run.inp.gas", "gas 1 helium\n");
+  for (const double T : {6.0, 12.0}) {
+    Sim& s = gas(gas_deck(helium(
+        {{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"}, {14, "2e21 6.6465e-27 0.025852 0 0.0"}})));
+    const int np = 20000;
+    const float vt = static_cast<float>(std::sqrt(T * QE / ME) / s.vscale);
+    std::mt19937 gen(3);
+    std::normal_distribution<float> g(0.0f, vt);
+    fvec vx(np), vy(np), vz(np);
+    for (int i = 0; i < np; i++) vx[i] = g(gen), vy[i] = g(gen), vz[i] = g(gen);
+    long ions = 0;
+    int steps = 0;
+    for (; ions < 10000 && steps < 20000; steps++) {
+      for (int i = 0; i < np; i++) {
+        s.x[0][i] = 20.25 + i % 50;
+        s.vx[0][i] = vx[i];
+        s.vy[0][i] = vy[i];
+        s.vz[0][i] = vz[i];
+      }
+      s.np[0] = np;
+      s.np[1] = 0;
+      mcc(s);
+      ions += s.np[1];
+    }
+    const double k = table_rate(TESMO_SOURCE_DIR "/atdata/helium/ionization.txt", T);
+    // each step tests np P electrons (the carry-over keeps the mean exact), each ionizing with
+    // the share of its sigma v in the maximum, the neutral density being the largest everywhere
+    const double P = s.mccs.col_prob_e[0], M = s.mccs.max_sigmav_e[0];
+    const double expect = static_cast<double>(steps) * np * P * k / M;
+    EXPECT_NEAR(ions, expect, 0.03 * expect) << T << " eV, k = " << k << ", steps " << steps;
+    EXPECT_GT(P, 0.05);
   }
 }
 
