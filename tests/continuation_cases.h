@@ -110,7 +110,9 @@ inline std::vector<Case> golden_cases() {
         const fs::path deck = p.parent_path() / line.substr(6);
         // the bench decks hold 10^6 particles: a fiftieth of them shows the same
         const bool bench = deck.string().find("bench") != std::string::npos;
-        out.push_back({p.stem().string(), golden_deck(deck), {}, 44, 11, bench ? 50.0 : 1.0});
+        std::map<std::string, std::string> files;  // a deck on table sets has its gas file
+        if (fs::exists(deck.string() + ".gas")) files[".gas"] = text_of(deck.string() + ".gas");
+        out.push_back({p.stem().string(), golden_deck(deck), files, 44, 11, bench ? 50.0 : 1.0});
       }
   }
   for (const char* d : {"fast/fast.inp", "full/full.inp"})

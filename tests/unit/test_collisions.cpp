@@ -1098,4 +1098,96 @@ TEST_F(CollisionTest, HeliumIonizationRateOfAMaxwellian) {
   }
 }
 
+// He+ ions in a uniform field through cold helium with backscatter only (a constant cross
+// section sigma up to 200 eV, so a mean free path lambda = 1/(n sigma)): each collision leaves
+// the ion at rest, and a free flight from rest over an exponential path gives the mean velocity
+// sqrt(2 a lambda / pi), a = qE/m; here lambda = 5 mm, E = 1 kV/m: 8.8e3 m/s. The null-
+// collision step collides with the probability (1 - exp(-x)) nu/nu_max per step, x = nu_max dt,
+// which lengthens the path by x/(1 - exp(-x)) (0.8 % here).
+TEST_F(CollisionTest, IonDriftWithBackscatterOnlyIsTheMeanFreePaths) {
+  write("sigma.txt", "0 2e-19\n200 2e-19\n200.1 0\n");
+  write("run.inp.gas", "gas 1\nion_backscatter cm sigma.txt\n");
+  // 1000 cells of 1 mm, 0.7 ns steps; 1e21 m^-3 of helium at 1e-4 eV (its thermal speed, 70
+  // m/s, is below 1 % of the drift)
+  const std::string ions =
+      species_block({{1, "1.6022e-19 6.6456e-27 1 1 0"}, {2, "0 1 1 0 0"}}, true);
+  Sim& s = gas(make_deck(one_gas(helium({{1, "2 1000 1e6 7e-10 1.0 1e-4 1.0 0.0 0.0"},
+                                         {14, "1e21 6.6465e-27 1e-4 0 0.0"},
+                                         {17, "0 0 0 0 0"},
+                                         {18, "0 0 0 0 0"},
+                                         {19, "0 0 0 0 0 0"}})),
+                         empty_species(false) + ions));
+  const int np = 4000;
+  for (int i = 0; i < np; i++) place(s, 1, 100.5 + i % 200, 0.0f);
+  const double m = s.m[1], E = 1000;
+  const float kick = static_cast<float>(QE * E / m * s.dt * s.dt / s.dx);  // [cells/step^2]
+  double sum = 0;
+  long samples = 0;
+  for (int t = 0; t < 16000; t++) {
+    for (int i = 0; i < s.np[1]; i++) {
+      s.vx[1][i] += kick;
+      s.x[1][i] += s.vx[1][i];
+      if (s.x[1][i] >= 900) s.x[1][i] -= 800;  // far from the walls, the gas is uniform
+    }
+    mcc(s);
+    ASSERT_EQ(s.np[1], np);
+    if (t < 4000) continue;  // five collision times to forget the start
+    for (int i = 0; i < np; i++) sum += s.vx[1][i];
+    samples += np;
+  }
+  const double x = static_cast<double>(s.mccs.max_sigmav_i[0][0]) * 1e21 * s.dt;
+  EXPECT_LT(x, 0.02);
+  const double lambda = 1 / (1e21 * 2e-19) * x / (1 - std::exp(-x));
+  const double want = std::sqrt(2 * QE * E / m * lambda / M_PI);
+  const double drift = sum / samples * s.dx / s.dt;
+  EXPECT_NEAR(drift, want, 0.03 * want) << "drift [m/s]";
+}
+
+// With table sets the null-collision maximum is the largest sigma v over every float energy
+// up to 4000 eV: no energy anywhere near a cell edge passes it, and one reaches it.
+TEST_F(CollisionTest, TableSetMaximumCoversEveryEnergy) {
+  write("run.inp.gas", "gas 1 helium\n");
+  Sim& s = gas(gas_deck(helium()));
+  mcc(s);
+  const double me = s.m[0], mi = s.m[1], mu = s.nimiu[0][0];
+  auto nu_e = [&](float E) {
+    return static_cast<double>(sigma1(s, 0, E) + sigma2(s, 0, E, 0) + sigma3(s, 0, E)) *
+           std::sqrt(E * 3.2044e-19 / me);
+  };
+  auto nu_i = [&](float E) {
+    return static_cast<double>(sigma4(s, 0, 0, E) + sigma5(s, 0, 0, E)) *
+           std::sqrt(E * 3.2044e-19 / mi / mu);
+  };
+  bool passed = false;
+  auto sweep = [&passed](auto nu, double M, double width, double from, double to,
+                         const char* what) {
+    double worst = 0;
+    for (long k = 0; from + k * width <= to; k++) {
+      float E = static_cast<float>(from + k * width);
+      for (int u = 0; u < 6; u++) E = std::nextafter(E, 0.0f);
+      for (int u = 0; u < 12; u++, E = std::nextafter(E, 1e9f)) {
+        if (E > 4000) break;
+        if (nu(E) > M) {
+          ADD_FAILURE() << what << " passes the maximum at " << E << " eV";
+          passed = true;
+          return worst;
+        }
+        worst = std::max(worst, nu(E) / M);
+      }
+    }
+    return worst;
+  };
+  double e = 0, i = 0;
+  for (const double w : {0.01, 0.02, 0.1})
+    e = std::max(e, sweep(nu_e, s.mccs.max_sigmav_e[0], w, 0, 20, "e"));
+  e = std::max(e, sweep(nu_e, s.mccs.max_sigmav_e[0], 1, 9.5, 4000, "e"));
+  e = std::max(e, sweep(nu_e, s.mccs.max_sigmav_e[0], 1, 4000, 4000, "e"));  // the top
+  i = std::max(i, sweep(nu_i, s.mccs.max_sigmav_i[0][0], 0.0001, 0, 0.1, "ion"));
+  i = std::max(i, sweep(nu_i, s.mccs.max_sigmav_i[0][0], 0.1, 0.1, 20, "ion"));
+  i = std::max(i, sweep(nu_i, s.mccs.max_sigmav_i[0][0], 1, 20, 4000, "ion"));
+  EXPECT_FALSE(passed);
+  EXPECT_GT(e, 0.999999) << e;
+  EXPECT_GT(i, 0.999999) << i;
+}
+
 }  // namespace tesmo::testing

@@ -176,6 +176,8 @@ TEST_F(Golden, ChecksumsOfSmallRuns) {
     ASSERT_TRUE(kMovers.count(c.mover) && kWalls.count(c.bc)) << c.mover << " " << c.bc;
     const std::string deck = file_text(c.deck);
     ASSERT_FALSE(deck.empty()) << c.deck;
+    std::remove((dir + "/golden.inp.gas").c_str());
+    if (fs::exists(c.deck + ".gas")) write("golden.inp.gas", file_text(c.deck + ".gas"));
     const std::uint64_t got = run_steps(deck, c.steps);
     EXPECT_EQ(sim->move_p, kMovers.at(c.mover));
     EXPECT_EQ(sim->bcptr, kWalls.at(c.bc));
