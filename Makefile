@@ -28,7 +28,7 @@ asan: bootstrap
 run: release
 	mkdir -p run
 	rm -f run/$(notdir $(DECK))*
-	cp $(DECK) $(wildcard $(DECK).txt $(DECK)1.txt $(DECK)2.txt $(DECK).src) run/
+	cp $(DECK) $(wildcard $(DECK).txt $(DECK)1.txt $(DECK)2.txt $(DECK).src $(DECK).gas) run/
 	cd run && ../build/release/tesmo1 $(notdir $(DECK))
 	tools/tesmo1-plot run/$(notdir $(DECK))
 

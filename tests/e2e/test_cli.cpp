@@ -307,15 +307,17 @@ TEST_F(Cli, EveryExampleDeckRuns) {
     deck.replace(line, end - line,
                  f[0] + " " + f[1] + " 0 0 100 " + f[5] + " " + f[6]);  // data and dump at the end
     write(name, deck);
-    const std::filesystem::path profile = e.path().string() + ".txt";
-    if (std::filesystem::exists(profile))
-      std::filesystem::copy_file(profile, dir + "/" + name + ".txt",
-                                 std::filesystem::copy_options::overwrite_existing);
+    for (const char* companion : {".txt", ".gas"}) {  // a neutral profile, the gas tables
+      const std::filesystem::path file = e.path().string() + companion;
+      if (std::filesystem::exists(file))
+        std::filesystem::copy_file(file, dir + "/" + name + companion,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     Result r = run(name);
     EXPECT_EQ(r.status, 0) << name << ": " << r.out;
     EXPECT_NE(r.out.find("dmp (0)"), std::string::npos) << name << ": " << r.out;
   }
-  EXPECT_GE(decks, 7);
+  EXPECT_GE(decks, 9);
 }
 
 // The first deck of the user guide runs as printed there.
