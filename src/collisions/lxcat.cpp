@@ -72,21 +72,7 @@ struct Reader {
     while (i < lines.size() && !is_dashes(lines[i])) i++;  // comment lines
     if (i >= lines.size()) throw Fatal(head + ": the " + kind + " block ends before its table");
     for (i++; i < lines.size() && !is_dashes(lines[i]); i++) {
-      const std::vector<std::string> w = words(lines[i]);
-      float E = 0, S = 0;
-      const std::string at = where(i);
-      if (w.size() != 2 || !parse_float(w[0], E) || !parse_float(w[1], S))
-        throw Fatal(at +
-                    ": a row of a table must hold two numbers, the energy [eV] and the "
-                    "cross section [m^2]");
-      finite(E, at, "energy");
-      finite(S, at, "cross section");
-      if (E < 0) throw Fatal(at + ": the energy is negative");
-      if (S < 0) throw Fatal(at + ": the cross section is negative");
-      if (!b.table.E.empty() && !(E > b.table.E.back()))
-        throw Fatal(at + ": the energies must increase from row to row");
-      b.table.E.push_back(E);
-      b.table.S.push_back(S);
+      add_row(b.table, words(lines[i]), where(i), "a row of a table");
     }
     if (i >= lines.size())
       throw Fatal(head + ": the table of the " + kind +

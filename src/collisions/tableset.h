@@ -37,6 +37,11 @@ struct TableSet {
 // a negative energy or cross section, energies that do not increase.
 CrossData read_table(const std::string& path);
 
+// One row of a table from its words, appended after every check of its two numbers (finite,
+// not negative, energies increasing); `row` names it in the refusal ("a row").
+void add_row(CrossData& d, const std::vector<std::string>& w, const std::string& where,
+             const char* row);
+
 // The blocks of one target in an LXCat text file, in file order.
 struct LxBlock {
   std::string kind;  // ELASTIC, EFFECTIVE, EXCITATION, IONIZATION or ATTACHMENT [text]

@@ -12,15 +12,12 @@
 
 namespace tesmo {
 
-namespace {
-
-// One row (energy, cross section) appended to d after every check of its two numbers.
-void add_row(CrossData& d, const std::vector<std::string>& w, const std::string& where) {
+void add_row(CrossData& d, const std::vector<std::string>& w, const std::string& where,
+             const char* row) {
   float E = 0, S = 0;
   if (w.size() != 2 || !parse_float(w[0], E) || !parse_float(w[1], S))
-    throw Fatal(where +
-                ": a row must hold two numbers, the energy [eV] and the cross section "
-                "[m^2]");
+    throw Fatal(where + ": " + row +
+                " must hold two numbers, the energy [eV] and the cross section [m^2]");
   finite(E, where, "energy");
   finite(S, where, "cross section");
   if (E < 0) throw Fatal(where + ": the energy is negative");
@@ -30,8 +27,6 @@ void add_row(CrossData& d, const std::vector<std::string>& w, const std::string&
   d.E.push_back(E);
   d.S.push_back(S);
 }
-
-}  // namespace
 
 CrossData read_table(const std::string& path) {
   const std::string file = "START: the cross-section table " + path;
@@ -58,7 +53,7 @@ CrossData read_table(const std::string& path) {
     if (announced >= 0 && static_cast<long>(d.E.size()) == announced)
       throw Fatal(where + ": the table holds more rows than the " + std::to_string(announced) +
                   " it announces");
-    add_row(d, w, where);
+    add_row(d, w, where, "a row");
   }
   if (d.E.empty()) throw Fatal(file + " holds no rows");
   if (announced >= 0 && static_cast<long>(d.E.size()) < announced)
