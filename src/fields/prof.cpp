@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/chunks.h"
 #include "driver/ardun.h"
 #include "fields/fields.h"
 
@@ -26,18 +27,40 @@ struct Moments {
   float* T_dif = nullptr;  // null: no anisotropy (sets 2, 3, 4)
 };
 
-// Raw weight sums at the nodes. A particle on a wall is not counted.
-void weigh(Sim& s, int isp, float* rho) {
-  const double* x = s.x[isp].data();
-  const double xnc = s.xnc;
-  for (int i = s.np[isp] - 1; i >= 0; i--) {
+// The weights of particles [lo, hi) of a chunk added into node sums, descending.
+inline void weigh_range(const double* x, double xnc, int lo, int hi, int stride, float* sums) {
+  for (int i = hi - 1; i >= lo; i--) {
     const double xi = x[i];
     if (!(xi > 0 && xi < xnc)) continue;
     const int c = static_cast<int>(xi);
     const float w = static_cast<float>(xi - c);
-    rho[c] += 1 - w;
-    rho[c + 1] += w;
+    float* r = sums + (i & 3) * stride;  // stride 0: one sum
+    r[c] += 1 - w;
+    r[c + 1] += w;
   }
+}
+
+// Largest grid on which a chunk keeps four partial node sums [nodes].
+constexpr int PARTIAL_SUMS_MAX = 2048;
+
+// Raw weight sums at the nodes, in chunks of particles on every core. A particle on a wall is
+// not counted. On a grid of up to 2048 nodes a chunk keeps four partial sums, particle i going
+// to sum i mod 4: neighbours in the particle order often share a node, and one sum would
+// make each wait for the addition of the one before it. A larger grid keeps one.
+void weigh(Sim& s, int isp, float* rho) {
+  const double* x = s.x[isp].data();
+  const double xnc = s.xnc;
+  const int ng = s.nc + 1;
+  chunked_node_sums(s.np[isp], ng, rho, [x, xnc, ng](int lo, int hi, float* sums) {
+    if (ng > PARTIAL_SUMS_MAX) {
+      weigh_range(x, xnc, lo, hi, 0, sums);
+      return;
+    }
+    std::vector<float> part(4 * static_cast<std::size_t>(ng), 0.0f);
+    weigh_range(x, xnc, lo, hi, ng, part.data());
+    const float *p0 = part.data(), *p1 = p0 + ng, *p2 = p1 + ng, *p3 = p2 + ng;
+    for (int j = 0; j < ng; j++) sums[j] = (p0[j] + p1[j]) + (p2[j] + p3[j]);
+  });
 }
 
 // Four single-precision lanes: the sums of one node are added in one instruction, each lane
@@ -50,7 +73,8 @@ struct Pass {
   const double* x;
   const float *vx, *vy, *vz;
   double xnc;
-  v4* acc;         // per node sums
+  v4* acc;         // per node sums: particle i adds to those from acc + (i mod 4) * stride
+  int stride;      // nodes between the partial sums, 0 for one sum
   const v4* mean;  // per node {mx, my, mz, 0}: the second pass only
 };
 
@@ -58,8 +82,9 @@ struct Pass {
 // {w, w vx, w vy, w vz}.
 inline void weigh_one(const Pass& p, int i, int c, float w) {
   const v4 u = {1.0f, p.vx[i], p.vy[i], p.vz[i]};
-  p.acc[c] += u * splat(1 - w);
-  p.acc[c + 1] += u * splat(w);
+  v4* a = p.acc + (i & 3) * p.stride;
+  a[c] += u * splat(1 - w);
+  a[c + 1] += u * splat(w);
 }
 
 // Second pass, one particle: the thermal velocity is the particle's velocity less the mean
@@ -74,8 +99,9 @@ inline void thermal_one(const Pass& p, int i, int c, float w) {
   const float dx = d[0], dy = d[1], dz = d[2];
   const float d2 = dx * dx + dy * dy + dz * dz;
   const v4 q = {d2, dx * d2, (vx * vx + vy * vy + vz * vz) * vx, dx * dx - (dy * dy + dz * dz) / 2};
-  p.acc[c] += q * splat(w0);
-  p.acc[c + 1] += q * splat(w);
+  v4* a = p.acc + (i & 3) * p.stride;
+  a[c] += q * splat(w0);
+  a[c + 1] += q * splat(w);
 }
 
 // Particle i of a pass, if it is between the walls.
@@ -122,20 +148,21 @@ inline void add_lane(v4* acc, const int* c, __m128 u, __m128 w0, __m128 w) {
   a[c[k] + 1] = _mm_add_ps(a[c[k] + 1], _mm_mul_ps(u, lane<k>(w)));
 }
 
-// Lane k of the four rows becomes row k; the sums of the four particles then go to the nodes
-// in descending particle order.
-inline void add_rows(v4* acc, const int* c, __m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128 w0,
-                     __m128 w) {
+// Lane k of the four rows becomes row k; the sums of the four particles i0 .. i0+3 then go to
+// the nodes in descending particle order, each to its partial sum.
+inline void add_rows(const Pass& p, int i0, const int* c, __m128 r0, __m128 r1, __m128 r2,
+                     __m128 r3, __m128 w0, __m128 w) {
   _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-  add_lane<3>(acc, c, r3, w0, w);
-  add_lane<2>(acc, c, r2, w0, w);
-  add_lane<1>(acc, c, r1, w0, w);
-  add_lane<0>(acc, c, r0, w0, w);
+  const int st = p.stride;
+  add_lane<3>(p.acc + ((i0 + 3) & 3) * st, c, r3, w0, w);
+  add_lane<2>(p.acc + ((i0 + 2) & 3) * st, c, r2, w0, w);
+  add_lane<1>(p.acc + ((i0 + 1) & 3) * st, c, r1, w0, w);
+  add_lane<0>(p.acc + (i0 & 3) * st, c, r0, w0, w);
 }
 
 inline void weigh_four(const Pass& p, int i0, const int* c, __m128 w) {
   const __m128 w0 = _mm_sub_ps(_mm_set1_ps(1.0f), w);
-  add_rows(p.acc, c, _mm_set1_ps(1.0f), _mm_loadu_ps(p.vx + i0), _mm_loadu_ps(p.vy + i0),
+  add_rows(p, i0, c, _mm_set1_ps(1.0f), _mm_loadu_ps(p.vx + i0), _mm_loadu_ps(p.vy + i0),
            _mm_loadu_ps(p.vz + i0), w0, w);
 }
 
@@ -157,14 +184,15 @@ inline void thermal_four(const Pass& p, int i0, const int* c, __m128 w) {
   const __m128 v2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(X, X), _mm_mul_ps(Y, Y)), _mm_mul_ps(Z, Z));
   // halving is exact, so the product by 0.5 is the quotient by 2 of the scalar code
   const __m128 a = _mm_sub_ps(dx2, _mm_mul_ps(_mm_add_ps(dy2, dz2), _mm_set1_ps(0.5f)));
-  add_rows(p.acc, c, d2, _mm_mul_ps(dx, d2), _mm_mul_ps(v2, X), a, w0, w);
+  add_rows(p, i0, c, d2, _mm_mul_ps(dx, d2), _mm_mul_ps(v2, X), a, w0, w);
 }
 
+// The particles [lo, hi) of a pass, in descending order.
 template <void (*One)(const Pass&, int, int, float),
           void (*Four)(const Pass&, int, const int*, __m128)>
-void run_pass(const Pass& p, int n) {
-  int i = n - 1;
-  for (; i >= 3; i -= 4) {
+void run_pass(const Pass& p, int lo, int hi) {
+  int i = hi - 1;
+  for (; i >= lo + 3; i -= 4) {
     int c[4];
     __m128 w;
     if (cells_and_weights(p, i - 3, c, w)) {
@@ -173,29 +201,52 @@ void run_pass(const Pass& p, int n) {
       for (int k = i; k > i - 4; k--) particle<One>(p, k);
     }
   }
-  for (; i >= 0; i--) particle<One>(p, i);
+  for (; i >= lo; i--) particle<One>(p, i);
 }
 
-void weigh_velocities(const Pass& p, int n) { run_pass<weigh_one, weigh_four>(p, n); }
-void thermal(const Pass& p, int n) { run_pass<thermal_one, thermal_four>(p, n); }
+void weigh_velocities(const Pass& p, int lo, int hi) { run_pass<weigh_one, weigh_four>(p, lo, hi); }
+void thermal(const Pass& p, int lo, int hi) { run_pass<thermal_one, thermal_four>(p, lo, hi); }
 #else
-void weigh_velocities(const Pass& p, int n) {
-  for (int i = n - 1; i >= 0; i--) particle<weigh_one>(p, i);
+void weigh_velocities(const Pass& p, int lo, int hi) {
+  for (int i = hi - 1; i >= lo; i--) particle<weigh_one>(p, i);
 }
-void thermal(const Pass& p, int n) {
-  for (int i = n - 1; i >= 0; i--) particle<thermal_one>(p, i);
+void thermal(const Pass& p, int lo, int hi) {
+  for (int i = hi - 1; i >= lo; i--) particle<thermal_one>(p, i);
 }
 #endif
+
+// A pass over all particles in chunks on every core, its node sums into p.acc (zeros); with
+// four partial sums per chunk on the grids weigh keeps them for, so that the weight sums are
+// those of weigh to the bit.
+template <void (*Range)(const Pass&, int, int)>
+void chunked_pass(const Pass& p, int n, int ng) {
+  chunked_node_sums(n, ng, p.acc, [&p, ng](int lo, int hi, v4* sums) {
+    Pass q = p;
+    if (ng > PARTIAL_SUMS_MAX) {
+      q.acc = sums;
+      q.stride = 0;
+      Range(q, lo, hi);
+      return;
+    }
+    std::vector<v4> part(4 * static_cast<std::size_t>(ng), splat(0));
+    q.acc = part.data();
+    q.stride = ng;
+    Range(q, lo, hi);
+    const v4 *p0 = part.data(), *p1 = p0 + ng, *p2 = p1 + ng, *p3 = p2 + ng;
+    for (int j = 0; j < ng; j++) sums[j] = (p0[j] + p1[j]) + (p2[j] + p3[j]);
+  });
+}
 
 // Both passes; leaves the raw weight sums in rho, the means and the thermal sums in m. The
 // velocity sums become means where the node holds any weight; an empty node has mean 0.
 void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
   const int ng = s.nc + 1;
   std::vector<v4> acc(ng, splat(0)), mean(ng, splat(0));
-  Pass p{s.x[isp].data(), s.vx[isp].data(), s.vy[isp].data(), s.vz[isp].data(),
-         s.xnc,           acc.data(),       mean.data()};
+  Pass p{
+      s.x[isp].data(), s.vx[isp].data(), s.vy[isp].data(), s.vz[isp].data(), s.xnc, acc.data(), 0,
+      mean.data()};
   const int n = s.np[isp];
-  weigh_velocities(p, n);
+  chunked_pass<weigh_velocities>(p, n, ng);
   for (int j = 0; j < ng; j++) {
     const float r = acc[j][0];
     rho[j] = r;
@@ -205,7 +256,7 @@ void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
     m.mz[j] = mean[j][2];
     acc[j] = splat(0);
   }
-  thermal(p, n);
+  chunked_pass<thermal>(p, n, ng);
   for (int j = 0; j < ng; j++) {
     m.Tx[j] = acc[j][0];
     if (m.Qh) m.Qh[j] = acc[j][1];

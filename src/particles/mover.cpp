@@ -1,8 +1,10 @@
 // The particle movers: the electric field along x from the node field summed over the
 // sub-cycle, the Boris rotation about an oblique magnetic field with the exact-angle tangent
 // factor, and a transverse field E_y with linear ramps at the walls. Walls are not looked at.
+// The particles are pushed on every core.
 #include "particles/mover.h"
 
+#include "base/chunks.h"
 #include "driver/ardun.h"
 
 namespace tesmo {
@@ -43,6 +45,25 @@ inline float interpolate(const float* a, double x, double xnc) {
   return a[j] + (a[j + 1] - a[j]) * f;
 }
 
+// Where the push of a species notes the particles it leaves outside the walls, for the
+// boundary sweep of this step.
+struct OutsideNotes {
+  int chunks;
+  int* at;
+  int* count;
+};
+
+OutsideNotes start_notes(Sim& s, int isp) {
+  if (static_cast<int>(s.outside.size()) != s.nsp) s.outside.resize(static_cast<size_t>(s.nsp));
+  Sim::OutsideList& l = s.outside[static_cast<size_t>(isp)];
+  const int np = s.np[isp];
+  if (static_cast<int>(l.at.size()) < np) l.at.resize(static_cast<size_t>(np));
+  const int chunks = chunk_count(np);
+  l.count.assign(static_cast<size_t>(chunks), 0);
+  l.n0 = np;
+  return {chunks, l.at.data(), l.count.data()};
+}
+
 struct Rotation {
   float tx, tz, sx, sz, tkv;
 };
@@ -76,26 +97,41 @@ void push(Sim& s) {
     double* x = s.x[isp].data();
     float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
     const float n = static_cast<float>(s.nstep[isp]);
-    for (int i = s.np[isp] - 1; i >= 0; i--) {
-      float kick = 0, etemp = 0;
-      if constexpr (transverse) etemp = transverse_kick(s, isp, x[i]);
-      if constexpr (field) {
-        kick = interpolate(a, x[i], xnc);
-        vx[i] += kick;
+    const int np = s.np[isp];
+    const OutsideNotes notes = start_notes(s, isp);
+    // every particle is pushed on its own; the threads share the chunks
+#pragma omp parallel for schedule(static) if (np >= PARALLEL_MIN)
+    for (int k = 0; k < notes.chunks; k++) {
+      const ChunkRange cr = chunk_range(k, np);
+      for (int i = cr.lo; i < cr.hi; i++) {
+        float kick = 0, etemp = 0;
+        if constexpr (transverse) etemp = transverse_kick(s, isp, x[i]);
+        if constexpr (field) {
+          kick = interpolate(a, x[i], xnc);
+          vx[i] += kick;
+        }
+        if constexpr (transverse) vy[i] += etemp;
+        if constexpr (rotation) {
+          const float vyold = vy[i];
+          vy[i] = vz[i] * r.sx + (r.tkv * vyold - vx[i] * r.sz);
+          const float sum = vy[i] + vyold;
+          if constexpr (field)
+            vx[i] = r.tz * sum + kick + vx[i];  // the second half kick
+          else
+            vx[i] += r.tz * sum;
+          vz[i] += -r.tx * sum;
+        }
+        if constexpr (transverse) vy[i] += etemp;
+        x[i] += static_cast<double>(n * vx[i]);
       }
-      if constexpr (transverse) vy[i] += etemp;
-      if constexpr (rotation) {
-        const float vyold = vy[i];
-        vy[i] = vz[i] * r.sx + (r.tkv * vyold - vx[i] * r.sz);
-        const float sum = vy[i] + vyold;
-        if constexpr (field)
-          vx[i] = r.tz * sum + kick + vx[i];  // the second half kick
-        else
-          vx[i] += r.tz * sum;
-        vz[i] += -r.tx * sum;
+      // the chunk's positions are still in the cache (an undefined position counts as
+      // outside)
+      int m = cr.lo;
+      for (int i = cr.lo; i < cr.hi; i++) {
+        notes.at[m] = i;
+        m += x[i] >= 0 && x[i] <= xnc ? 0 : 1;
       }
-      if constexpr (transverse) vy[i] += etemp;
-      x[i] += static_cast<double>(n * vx[i]);
+      notes.count[k] = m - cr.lo;
     }
   }
 }

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "base/chunks.h"
 #include "collisions/somef.h"
 #include "driver/ardun.h"
 #include "particles/particles.h"
@@ -316,6 +318,32 @@ void runaway_check(const Sim& s, int isp, double x) {
   throw Fatal(msg);
 }
 
+inline bool between(double x, double xnc) { return x >= 0 && x <= xnc; }
+
+// A walk through the particles the push left outside the walls (or at an undefined
+// position), in ascending order.
+struct Outside {
+  const Sim::OutsideList& l;
+  int chunk = 0;  // the next chunk to read [index]
+  int pos = 0;    // the next entry of that chunk [index]
+
+  // The first slot from `from` on (from > every slot asked before) that is outside, or n if
+  // none is. The slots below n0 are those the list was made of, unchanged since: a wall event
+  // refills only the slot it happened at, and that slot is looked at directly. Slots from n0
+  // on are twins added in this step's sweeps, looked at one by one.
+  int next(const double* x, int from, int n, double xnc) {
+    const int nch = static_cast<int>(l.count.size());
+    for (; chunk < nch; chunk++, pos = 0)
+      for (; pos < l.count[static_cast<std::size_t>(chunk)]; pos++) {
+        const int j = l.at[static_cast<std::size_t>(chunk * CHUNK + pos)];
+        if (j >= from) return j < n ? j : n;
+      }
+    int j = std::max(from, l.n0);
+    while (j < n && between(x[j], xnc)) j++;
+    return j;
+  }
+};
+
 void sweep(Sim& s, int isp) {
   const double xnc = s.xnc;
   const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0,
@@ -324,6 +352,12 @@ void sweep(Sim& s, int isp) {
   // with windows alone, the particles are noted during the scan and counted afterwards
   const bool binning = b.windows && !b.gyrating && !b.heats;
   Windows win(s, isp);
+  // with nothing to do between the walls, the sweep goes from one particle the push left
+  // outside to the next (a sweep without a push before it looks at every particle)
+  static const Sim::OutsideList none;
+  const bool listed = quiet && static_cast<int>(s.outside.size()) == s.nsp &&
+                      s.outside[static_cast<std::size_t>(isp)].n0 >= 0;
+  Outside outside{listed ? s.outside[static_cast<std::size_t>(isp)] : none};
   int i = 0;
   for (;;) {
     // particles between the walls are the common case: scan them with the count and the
@@ -331,8 +365,10 @@ void sweep(Sim& s, int isp) {
     const double* x = s.x[isp].data();
     const int n = s.np[isp];
     // (written so that an undefined position is not taken for one between the walls)
-    if (quiet) {
-      while (i < n && x[i] >= 0 && x[i] <= xnc) i++;
+    if (listed) {
+      if (i < n && between(x[i], xnc)) i = outside.next(x, i + 1, n, xnc);
+    } else if (quiet) {
+      while (i < n && between(x[i], xnc)) i++;
     } else if (binning) {
       i = scan_windows(win, x, i, n, xnc);
     } else {
@@ -421,6 +457,7 @@ void adjust(Sim& s) {
   }
   for (int isp = 0; isp < s.nsp; isp++)
     if (s.np[isp] > 0 && s.dinj[isp]) sweep(s, isp);
+  for (Sim::OutsideList& l : s.outside) l.n0 = -1;  // the notes of this push are used up
   for (int isp = 0; isp < s.nsp / 2; isp++)
     if (s.inject[isp] && s.dinj[isp])
       for (int k = 0; k < 2; k++) inject_wall(s, isp, k);

@@ -57,6 +57,15 @@ struct ParticleRecord {
     bool first = true;                  // reflection ramps and carry-overs still to set up [flag]
     fmat extra;  // [nsp][2] fraction of a particle still owed to each wall [particles]
   } walls;
+  // The particles outside the walls after this step's push, noted by the mover for the
+  // boundary sweep (scratch of one step, not state): chunk k of a species notes its own in
+  // ascending order from slot k*CHUNK of `at` on, and their count in `count[k]`.
+  struct OutsideList {
+    ivec at;      // [MAXLEN] slots of the particles outside [index]
+    ivec count;   // [chunks] particles noted by each chunk [count]
+    int n0 = -1;  // particles when the list was made, -1 when it was not [particles]
+  };
+  std::vector<OutsideList> outside;  // [nsp] one list per species [lists]
 
   // ---- load parameters (released after loading) ----
   // [nsp] initial thermal speeds and drifts: [m/s] as read, [cells per step] after specpar
