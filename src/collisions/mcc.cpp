@@ -141,6 +141,22 @@ inline void swap_particles(Sim& s, int sp, int i, int k) {
   std::swap(s.vz[sp][i], s.vz[sp][k]);
 }
 
+// The particles are picked at random places of arrays far larger than the caches: the
+// particle the draw PICK_AHEAD picks from now will pick (if every pick until then is inside)
+// is fetched into the cache ahead. Nothing is drawn for it and nothing else changes.
+constexpr int PICK_AHEAD = 6;
+
+inline void prefetch_pick(const Sim& s, int sp, int nnp) {
+  std::uint32_t u;
+  if (nnp <= PICK_AHEAD || !peek_int32(s.rng, PICK_AHEAD, u)) return;
+  const int idx =
+      std::min(static_cast<int>(frand_of(u) * static_cast<float>(nnp - PICK_AHEAD)), nnp - 1);
+  __builtin_prefetch(&s.x[sp][idx]);
+  __builtin_prefetch(&s.vx[sp][idx]);
+  __builtin_prefetch(&s.vy[sp][idx]);
+  __builtin_prefetch(&s.vz[sp][idx]);
+}
+
 struct Picked {
   int first;  // index of the first picked particle; the picked block ends the species
   int count;
@@ -161,6 +177,7 @@ Picked pick(Sim& s, int sp, float& c, float P) {
   int picked = 0;
   long misses = 0;
   while (picked < N && nnp > 0) {
+    prefetch_pick(s, sp, nnp);
     int idx = static_cast<int>(frand(s) * static_cast<float>(nnp));
     if (idx > nnp - 1) idx = nnp - 1;  // a draw of exactly 1
     if (x[idx] < xnc) {

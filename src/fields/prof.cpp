@@ -43,26 +43,6 @@ inline void weigh_range(const double* x, double xnc, int lo, int hi, int stride,
 // Largest grid on which a chunk keeps four partial node sums [nodes].
 constexpr int PARTIAL_SUMS_MAX = 2048;
 
-// Raw weight sums at the nodes, in chunks of particles on every core. A particle on a wall is
-// not counted. On a grid of up to 2048 nodes a chunk keeps four partial sums, particle i going
-// to sum i mod 4: neighbours in the particle order often share a node, and one sum would
-// make each wait for the addition of the one before it. A larger grid keeps one.
-void weigh(Sim& s, int isp, float* rho) {
-  const double* x = s.x[isp].data();
-  const double xnc = s.xnc;
-  const int ng = s.nc + 1;
-  chunked_node_sums(s.np[isp], ng, rho, [x, xnc, ng](int lo, int hi, float* sums) {
-    if (ng > PARTIAL_SUMS_MAX) {
-      weigh_range(x, xnc, lo, hi, 0, sums);
-      return;
-    }
-    std::vector<float> part(4 * static_cast<std::size_t>(ng), 0.0f);
-    weigh_range(x, xnc, lo, hi, ng, part.data());
-    const float *p0 = part.data(), *p1 = p0 + ng, *p2 = p1 + ng, *p3 = p2 + ng;
-    for (int j = 0; j < ng; j++) sums[j] = (p0[j] + p1[j]) + (p2[j] + p3[j]);
-  });
-}
-
 // Four single-precision lanes: the sums of one node are added in one instruction, each lane
 // rounded exactly as its own scalar sum would be.
 typedef float v4 __attribute__((vector_size(16)));
@@ -214,6 +194,56 @@ void thermal(const Pass& p, int lo, int hi) {
   for (int i = hi - 1; i >= lo; i--) particle<thermal_one>(p, i);
 }
 #endif
+
+#if defined(__SSE2__)
+// The weights of particles [lo, hi), descending, four at a time: the cells and weights of a
+// group come from cells_and_weights, and each particle adds to its own partial sum as
+// weigh_range adds, so the sums are the same to the bit.
+void weigh_chunk(const double* x, double xnc, int lo, int hi, int stride, float* sums) {
+  const Pass p{x, nullptr, nullptr, nullptr, xnc, nullptr, 0, nullptr};
+  int i = hi - 1;
+  for (; i >= lo + 3; i -= 4) {
+    int c[4];
+    __m128 w;
+    if (!cells_and_weights(p, i - 3, c, w)) {
+      weigh_range(x, xnc, i - 3, i + 1, stride, sums);
+      continue;
+    }
+    float wl[4];
+    _mm_storeu_ps(wl, w);
+    for (int k = 3; k >= 0; k--) {
+      float* r = sums + ((i - 3 + k) & 3) * stride;
+      r[c[k]] += 1 - wl[k];
+      r[c[k] + 1] += wl[k];
+    }
+  }
+  weigh_range(x, xnc, lo, i + 1, stride, sums);
+}
+#else
+void weigh_chunk(const double* x, double xnc, int lo, int hi, int stride, float* sums) {
+  weigh_range(x, xnc, lo, hi, stride, sums);
+}
+#endif
+
+// Raw weight sums at the nodes, in chunks of particles on every core. A particle on a wall is
+// not counted. On a grid of up to 2048 nodes a chunk keeps four partial sums, particle i going
+// to sum i mod 4: neighbours in the particle order often share a node, and one sum would
+// make each wait for the addition of the one before it. A larger grid keeps one.
+void weigh(Sim& s, int isp, float* rho) {
+  const double* x = s.x[isp].data();
+  const double xnc = s.xnc;
+  const int ng = s.nc + 1;
+  chunked_node_sums(s.np[isp], ng, rho, [x, xnc, ng](int lo, int hi, float* sums) {
+    if (ng > PARTIAL_SUMS_MAX) {
+      weigh_chunk(x, xnc, lo, hi, 0, sums);
+      return;
+    }
+    std::vector<float> part(4 * static_cast<std::size_t>(ng), 0.0f);
+    weigh_chunk(x, xnc, lo, hi, ng, part.data());
+    const float *p0 = part.data(), *p1 = p0 + ng, *p2 = p1 + ng, *p3 = p2 + ng;
+    for (int j = 0; j < ng; j++) sums[j] = (p0[j] + p1[j]) + (p2[j] + p3[j]);
+  });
+}
 
 // A pass over all particles in chunks on every core, its node sums into p.acc (zeros); with
 // four partial sums per chunk on the grids weigh keeps them for, so that the weight sums are

@@ -64,6 +64,25 @@ OutsideNotes start_notes(Sim& s, int isp) {
   return {chunks, l.at.data(), l.count.data()};
 }
 
+inline bool inside(double x, double xnc) { return x >= 0 && x <= xnc; }
+
+// Notes the particles of a chunk that are outside the walls (an undefined position counts as
+// outside) in ascending order, and returns their count. The chunk's positions are still in
+// the cache from its push; nearly every group of four lies inside, which one test finds.
+int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
+  int m = 0;
+  int i = r.lo;
+  for (; i + 4 <= r.hi; i += 4) {
+    if (inside(x[i], xnc) & inside(x[i + 1], xnc) & inside(x[i + 2], xnc) & inside(x[i + 3], xnc))
+      continue;
+    for (int j = i; j < i + 4; j++)
+      if (!inside(x[j], xnc)) at[m++] = j;
+  }
+  for (; i < r.hi; i++)
+    if (!inside(x[i], xnc)) at[m++] = i;
+  return m;
+}
+
 struct Rotation {
   float tx, tz, sx, sz, tkv;
 };
@@ -124,14 +143,7 @@ void push(Sim& s) {
         if constexpr (transverse) vy[i] += etemp;
         x[i] += static_cast<double>(n * vx[i]);
       }
-      // the chunk's positions are still in the cache (an undefined position counts as
-      // outside)
-      int m = cr.lo;
-      for (int i = cr.lo; i < cr.hi; i++) {
-        notes.at[m] = i;
-        m += x[i] >= 0 && x[i] <= xnc ? 0 : 1;
-      }
-      notes.count[k] = m - cr.lo;
+      notes.count[k] = note_outside(x, cr, xnc, notes.at + cr.lo);
     }
   }
 }

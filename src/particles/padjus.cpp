@@ -202,15 +202,21 @@ struct Windows {
   }
 };
 
-// Counts particle i, of velocity v along the field, into window w.
-void window_bin(const Windows& win, int w, int i, float v) {
+// Counts particle i, of velocity v along the field, into the energy and velocity histograms
+// fe and fv of a window.
+inline void bin_into(const Windows& win, float* fe, float* fv, int i, float v) {
   const float vx = win.vx[i], vy = win.vy[i], vz = win.vz[i];
   const float E = (vx * vx + vy * vy) + vz * vz;  // energy in run units, as Ep gives it
-  const float fe = (E - win.emin) / win.de;
+  const float e = (E - win.emin) / win.de;
   // truncation toward zero: a value just below an axis start still counts into bin 0
-  if (fe > -1.0f && fe < win.nbin) win.fe[w][static_cast<int>(fe)] += 1;
-  const float fv = (v - win.vx_min) / win.de_fvx;
-  if (fv > -1.0f && fv < win.nbin_fvx) win.fv[w][static_cast<int>(fv)] += 1;
+  if (e > -1.0f && e < win.nbin) fe[static_cast<int>(e)] += 1;
+  const float u = (v - win.vx_min) / win.de_fvx;
+  if (u > -1.0f && u < win.nbin_fvx) fv[static_cast<int>(u)] += 1;
+}
+
+// Counts particle i, of velocity v along the field, into window w.
+void window_bin(const Windows& win, int w, int i, float v) {
+  bin_into(win, win.fe[w], win.fv[w], i, v);
 }
 
 // The first of the nw windows [xs, xf] that holds x, or nw if none does. Computed without a
@@ -269,6 +275,39 @@ int scan_windows(Windows& win, const double* x, int i, int n, double xnc) {
   }
   flush(win, pending);
   return i;
+}
+
+// Below this many particles every count of a window histogram, and every sum of counts, is a
+// whole number a float holds exactly, so histograms add up to the same in any order.
+constexpr int BIN_ALL_MAX = 1 << 24;  // [particles]
+
+// Counts the particles [0, n), all between the walls, into the first window that holds each,
+// in chunks on every core; the chunks' histograms are added in chunk order.
+void bin_all(const Windows& win, const double* x, int n) {
+  const int ne = static_cast<int>(win.nbin), nv = static_cast<int>(win.nbin_fvx);
+  const std::size_t per = static_cast<std::size_t>(win.count) * static_cast<std::size_t>(ne + nv);
+  const int nch = chunk_count(n);
+  std::vector<float> part(per * static_cast<std::size_t>(nch), 0.0f);
+  const int* by_cell = win.by_cell.data();
+#pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN)
+  for (int k = 0; k < nch; k++) {
+    float* h = part.data() + per * static_cast<std::size_t>(k);
+    const ChunkRange r = chunk_range(k, n);
+    for (int i = r.lo; i < r.hi; i++) {
+      const int w = window_of(win, by_cell, x[i]);
+      if (w >= win.count) continue;
+      const float v = win.magnetised ? win.cs * win.vx[i] + win.sn * win.vz[i] : win.vx[i];
+      float* fe = h + static_cast<std::size_t>(w) * static_cast<std::size_t>(ne + nv);
+      bin_into(win, fe, fe + ne, i, v);
+    }
+  }
+  for (int k = 0; k < nch; k++)
+    for (int w = 0; w < win.count; w++) {
+      const float* fe = part.data() + per * static_cast<std::size_t>(k) +
+                        static_cast<std::size_t>(w) * static_cast<std::size_t>(ne + nv);
+      for (int j = 0; j < ne; j++) win.fe[w][j] += fe[j];
+      for (int j = 0; j < nv; j++) win.fv[w][j] += fe[ne + j];
+    }
 }
 
 // Re-draws the velocity of particle i from the source distribution with the probability the
@@ -352,10 +391,13 @@ void sweep(Sim& s, int isp) {
   // with windows alone, the particles are noted during the scan and counted afterwards
   const bool binning = b.windows && !b.gyrating && !b.heats;
   Windows win(s, isp);
-  // with nothing to do between the walls, the sweep goes from one particle the push left
-  // outside to the next (a sweep without a push before it looks at every particle)
+  // with nothing to do between the walls, or windows alone, the sweep goes from one particle
+  // the push left outside to the next (a sweep without a push before it looks at every
+  // particle); the windows then count every particle left, all of them between the walls,
+  // which are the particles the scan would have counted
   static const Sim::OutsideList none;
-  const bool listed = quiet && static_cast<int>(s.outside.size()) == s.nsp &&
+  const bool listed = (quiet || (binning && s.np[isp] < BIN_ALL_MAX)) &&
+                      static_cast<int>(s.outside.size()) == s.nsp &&
                       s.outside[static_cast<std::size_t>(isp)].n0 >= 0;
   Outside outside{listed ? s.outside[static_cast<std::size_t>(isp)] : none};
   int i = 0;
@@ -374,7 +416,7 @@ void sweep(Sim& s, int isp) {
     } else {
       for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) inside(s, isp, i, x[i], b, win);
     }
-    if (i >= n) return;
+    if (i >= n) break;
     runaway_check(s, isp, x[i]);
     // the slot is examined again after a wall event, unless a gyrating particle moves i on
     if (x[i] > xnc)
@@ -382,6 +424,7 @@ void sweep(Sim& s, int isp) {
     else
       left_wall(s, isp, i);
   }
+  if (listed && binning) bin_all(win, s.x[isp].data(), s.np[isp]);
 }
 
 void first_call(Sim& s) {

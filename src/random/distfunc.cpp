@@ -112,6 +112,9 @@ void maxwelli(Sim& s, float* vx, float* vy, float* vz, float vtpar, float vtperp
     rdist(-5.0f, 5.0f, NTABLE, t.maxwelli_table.data(), 1, 0.0f);
     t.init_maxwelli = 0;
   }
+  // the table is far larger than the caches: its entry is fetched while the perpendicular
+  // part is drawn
+  __builtin_prefetch(&t.maxwelli_table[static_cast<std::size_t>(R)]);
   Pair p = perpendicular(s, vtperp);
   float vpar = t.maxwelli_table[R] * vtpar;
   finish(s, vx, vy, vz, vpar, p, v0x, v0z, Rcs, Rsn);
@@ -125,6 +128,7 @@ void maxwell(Sim& s, float* vx, float* vy, float* vz, float vtpar, float vtperp,
     rdist(-5.0f, 0.0f, NTABLE, t.maxwell_table.data(), 1, 0.0f);  // entries <= 0
     t.init_maxwell = 0;
   }
+  __builtin_prefetch(&t.maxwell_table[static_cast<std::size_t>(R)]);  // as in maxwelli
   Pair p = perpendicular(s, vtperp);
   if (ii == 0) ii = frand(s) > 0.5f ? -1 : 1;
   float vpar = (static_cast<float>(-ii) * vtpar) * t.maxwell_table[R];  // the sign of ii

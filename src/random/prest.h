@@ -18,6 +18,9 @@ struct Mt19937 {
 void init_genrand(Mt19937& g, std::uint32_t seed);
 void init_by_array(Mt19937& g, const std::uint32_t* init_key, int key_length);
 std::uint32_t genrand_int32(Mt19937& g);
+// The word `ahead` draws after the next one, without drawing anything; false when it lies
+// beyond the words the generator holds now. Only for looking ahead (prefetching memory).
+bool peek_int32(const Mt19937& g, int ahead, std::uint32_t& out);
 
 // Uniform variate in [0, 1], both ends included (float rounding of u/(2^32 - 1)).
 float frand(Sim& s);
