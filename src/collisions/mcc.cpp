@@ -144,7 +144,7 @@ inline void swap_particles(Sim& s, int sp, int i, int k) {
 // The particles are picked at random places of arrays far larger than the caches: the
 // particle the draw PICK_AHEAD picks from now will pick (if every pick until then is inside)
 // is fetched into the cache ahead. Nothing is drawn for it and nothing else changes.
-constexpr int PICK_AHEAD = 6;
+constexpr int PICK_AHEAD = 12;
 
 inline void prefetch_pick(const Sim& s, int sp, int nnp) {
   std::uint32_t u;
