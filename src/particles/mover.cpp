@@ -6,6 +6,7 @@
 
 #include "base/chunks.h"
 #include "driver/ardun.h"
+#include "particles/particles.h"
 
 namespace tesmo {
 
@@ -53,12 +54,17 @@ struct OutsideNotes {
   int* count;
 };
 
+// Notes are made only for a sweep that uses them; at == nullptr: none.
 OutsideNotes start_notes(Sim& s, int isp) {
   if (static_cast<int>(s.outside.size()) != s.nsp) s.outside.resize(static_cast<size_t>(s.nsp));
   Sim::OutsideList& l = s.outside[static_cast<size_t>(isp)];
   const int np = s.np[isp];
-  if (static_cast<int>(l.at.size()) < np) l.at.resize(static_cast<size_t>(np));
   const int chunks = chunk_count(np);
+  if (!sweep_uses_notes(s, isp)) {
+    l.n0 = -1;
+    return {chunks, nullptr, nullptr};
+  }
+  if (static_cast<int>(l.at.size()) < np) l.at.resize(static_cast<size_t>(np));
   l.count.assign(static_cast<size_t>(chunks), 0);
   l.n0 = np;
   return {chunks, l.at.data(), l.count.data()};
@@ -143,7 +149,7 @@ void push(Sim& s) {
         if constexpr (transverse) vy[i] += etemp;
         x[i] += static_cast<double>(n * vx[i]);
       }
-      notes.count[k] = note_outside(x, cr, xnc, notes.at + cr.lo);
+      if (notes.at) notes.count[k] = note_outside(x, cr, xnc, notes.at + cr.lo);
     }
   }
 }

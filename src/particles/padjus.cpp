@@ -383,6 +383,12 @@ struct Outside {
   }
 };
 
+}  // namespace
+
+bool sweep_uses_notes(const Sim& s, int isp) { return s.i_t[isp] != 2 && !(s.ht_sp[isp] > 0); }
+
+namespace {
+
 void sweep(Sim& s, int isp) {
   const double xnc = s.xnc;
   const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0,
@@ -396,7 +402,7 @@ void sweep(Sim& s, int isp) {
   // particle); the windows then count every particle left, all of them between the walls,
   // which are the particles the scan would have counted
   static const Sim::OutsideList none;
-  const bool listed = (quiet || (binning && s.np[isp] < BIN_ALL_MAX)) &&
+  const bool listed = (quiet || (binning && s.np[isp] < BIN_ALL_MAX)) && sweep_uses_notes(s, isp) &&
                       static_cast<int>(s.outside.size()) == s.nsp &&
                       s.outside[static_cast<std::size_t>(isp)].n0 >= 0;
   Outside outside{listed ? s.outside[static_cast<std::size_t>(isp)] : none};
