@@ -79,7 +79,9 @@ int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
   int m = 0;
   int i = r.lo;
   for (; i + 4 <= r.hi; i += 4) {
-    if (inside(x[i], xnc) & inside(x[i + 1], xnc) & inside(x[i + 2], xnc) & inside(x[i + 3], xnc))
+    // (a sum, not a chain of &&, so that no branch waits on each test)
+    if (inside(x[i], xnc) + inside(x[i + 1], xnc) + inside(x[i + 2], xnc) + inside(x[i + 3], xnc) ==
+        4)
       continue;
     for (int j = i; j < i + 4; j++)
       if (!inside(x[j], xnc)) at[m++] = j;
