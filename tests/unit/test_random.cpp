@@ -28,6 +28,32 @@ TEST(Random, UnseededGeneratorSeedsItselfWith5489) {
   EXPECT_EQ(genrand_int32(g), 4123659995U);  // the 10000th output, fixed by the C++ standard
 }
 
+// Looking ahead gives the words the coming draws give and draws nothing; it gives up where
+// the next words are not made yet (the draw there twists the state), also across a twist.
+TEST(Random, PeekShowsTheComingWordsWithoutDrawingThem) {
+  Mt19937 g;
+  const std::uint32_t key[4] = {0x123, 0x234, 0x345, 0x456};
+  init_by_array(g, key, 4);
+  std::uint32_t u = 0;
+  EXPECT_FALSE(peek_int32(g, 0, u));
+  int seen = 0;
+  for (int i = 0; i < 1300; i++) {
+    Mt19937 future = g;
+    std::uint32_t next = 0;
+    for (int k = 0; k < 8; k++) {
+      const bool have = peek_int32(g, k, u);
+      const std::uint32_t w = genrand_int32(future);
+      if (k == 0) next = w;
+      if (have) {
+        ASSERT_EQ(u, w) << i << " " << k;
+        seen++;
+      }
+    }
+    ASSERT_EQ(genrand_int32(g), next);  // the looks ahead drew nothing
+  }
+  EXPECT_GT(seen, 1200 * 7);  // nearly every look ahead is answered
+}
+
 TEST(Random, FrandEnds) {
   EXPECT_EQ(frand_of(0U), 0.0f);
   EXPECT_GT(frand_of(1U), 0.0f);
