@@ -70,8 +70,6 @@ OutsideNotes start_notes(Sim& s, int isp) {
   return {chunks, l.at.data(), l.count.data()};
 }
 
-inline bool inside(double x, double xnc) { return x >= 0 && x <= xnc; }
-
 // Notes the particles of a chunk that are outside the walls (an undefined position counts as
 // outside) in ascending order, and returns their count. The chunk's positions are still in
 // the cache from its push; nearly every group of four lies inside, which one test finds.
@@ -80,14 +78,15 @@ int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
   int i = r.lo;
   for (; i + 4 <= r.hi; i += 4) {
     // (a sum, not a chain of &&, so that no branch waits on each test)
-    if (inside(x[i], xnc) + inside(x[i + 1], xnc) + inside(x[i + 2], xnc) + inside(x[i + 3], xnc) ==
+    if (between_walls(x[i], xnc) + between_walls(x[i + 1], xnc) + between_walls(x[i + 2], xnc) +
+            between_walls(x[i + 3], xnc) ==
         4)
       continue;
     for (int j = i; j < i + 4; j++)
-      if (!inside(x[j], xnc)) at[m++] = j;
+      if (!between_walls(x[j], xnc)) at[m++] = j;
   }
   for (; i < r.hi; i++)
-    if (!inside(x[i], xnc)) at[m++] = i;
+    if (!between_walls(x[i], xnc)) at[m++] = i;
   return m;
 }
 

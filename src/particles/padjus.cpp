@@ -357,8 +357,6 @@ void runaway_check(const Sim& s, int isp, double x) {
   throw Fatal(msg);
 }
 
-inline bool between(double x, double xnc) { return x >= 0 && x <= xnc; }
-
 // A walk through the particles the push left outside the walls (or at an undefined
 // position), in ascending order.
 struct Outside {
@@ -378,7 +376,7 @@ struct Outside {
         if (j >= from) return j < n ? j : n;
       }
     int j = std::max(from, l.n0);
-    while (j < n && between(x[j], xnc)) j++;
+    while (j < n && between_walls(x[j], xnc)) j++;
     return j;
   }
 };
@@ -414,9 +412,9 @@ void sweep(Sim& s, int isp) {
     const int n = s.np[isp];
     // (written so that an undefined position is not taken for one between the walls)
     if (listed) {
-      if (i < n && between(x[i], xnc)) i = outside.next(x, i + 1, n, xnc);
+      if (i < n && between_walls(x[i], xnc)) i = outside.next(x, i + 1, n, xnc);
     } else if (quiet) {
-      while (i < n && between(x[i], xnc)) i++;
+      while (i < n && between_walls(x[i], xnc)) i++;
     } else if (binning) {
       i = scan_windows(win, x, i, n, xnc);
     } else {

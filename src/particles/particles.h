@@ -21,6 +21,9 @@ void adjust(Sim& s);  // walls, injection, sources and surface processes of one 
 int new_particle(Sim& s, int isp);
 void need_room(const Sim& s, int isp);  // stops the run when species isp is full
 void moveLastParticle(Sim& s, int isp, int trg, int also_c_omt);
+// A particle between the walls (an undefined position is not), as the boundary sweep and the
+// push's notes judge it.
+inline bool between_walls(double x, double xnc) { return x >= 0 && x <= xnc; }
 // Whether the boundary sweep of species isp goes by the push's notes of the particles outside
 // (nothing to do between the walls but count the distribution windows).
 bool sweep_uses_notes(const Sim& s, int isp);
