@@ -43,6 +43,21 @@ inline void weigh_range(const double* x, double xnc, int lo, int hi, int stride,
 // Largest grid on which a chunk keeps four partial node sums [nodes].
 constexpr int PARTIAL_SUMS_MAX = 2048;
 
+// The node sums of one chunk: add(acc, stride) adds its particles, particle i from
+// acc + (i mod 4) * stride on. Up to PARTIAL_SUMS_MAX nodes into four partial sums, added as
+// (p0 + p1) + (p2 + p3) into sums; on a larger grid straight into sums (stride 0).
+template <class Sum, class Add>
+void partial_sums(int ng, Sum* sums, const Add& add) {
+  if (ng > PARTIAL_SUMS_MAX) {
+    add(sums, 0);
+    return;
+  }
+  std::vector<Sum> part(4 * static_cast<std::size_t>(ng), Sum{});
+  add(part.data(), ng);
+  const Sum *p0 = part.data(), *p1 = p0 + ng, *p2 = p1 + ng, *p3 = p2 + ng;
+  for (int j = 0; j < ng; j++) sums[j] = (p0[j] + p1[j]) + (p2[j] + p3[j]);
+}
+
 // Four single-precision lanes: the sums of one node are added in one instruction, each lane
 // rounded exactly as its own scalar sum would be.
 typedef float v4 __attribute__((vector_size(16)));
@@ -234,14 +249,8 @@ void weigh(Sim& s, int isp, float* rho) {
   const double xnc = s.xnc;
   const int ng = s.nc + 1;
   chunked_node_sums(s.np[isp], ng, rho, [x, xnc, ng](int lo, int hi, float* sums) {
-    if (ng > PARTIAL_SUMS_MAX) {
-      weigh_chunk(x, xnc, lo, hi, 0, sums);
-      return;
-    }
-    std::vector<float> part(4 * static_cast<std::size_t>(ng), 0.0f);
-    weigh_chunk(x, xnc, lo, hi, ng, part.data());
-    const float *p0 = part.data(), *p1 = p0 + ng, *p2 = p1 + ng, *p3 = p2 + ng;
-    for (int j = 0; j < ng; j++) sums[j] = (p0[j] + p1[j]) + (p2[j] + p3[j]);
+    partial_sums(ng, sums,
+                 [&](float* acc, int stride) { weigh_chunk(x, xnc, lo, hi, stride, acc); });
   });
 }
 
@@ -251,19 +260,12 @@ void weigh(Sim& s, int isp, float* rho) {
 template <void (*Range)(const Pass&, int, int)>
 void chunked_pass(const Pass& p, int n, int ng) {
   chunked_node_sums(n, ng, p.acc, [&p, ng](int lo, int hi, v4* sums) {
-    Pass q = p;
-    if (ng > PARTIAL_SUMS_MAX) {
-      q.acc = sums;
-      q.stride = 0;
+    partial_sums(ng, sums, [&](v4* acc, int stride) {
+      Pass q = p;
+      q.acc = acc;
+      q.stride = stride;
       Range(q, lo, hi);
-      return;
-    }
-    std::vector<v4> part(4 * static_cast<std::size_t>(ng), splat(0));
-    q.acc = part.data();
-    q.stride = ng;
-    Range(q, lo, hi);
-    const v4 *p0 = part.data(), *p1 = p0 + ng, *p2 = p1 + ng, *p3 = p2 + ng;
-    for (int j = 0; j < ng; j++) sums[j] = (p0[j] + p1[j]) + (p2[j] + p3[j]);
+    });
   });
 }
 

@@ -70,7 +70,7 @@ OutsideNotes start_notes(Sim& s, int isp) {
   return {chunks, l.at.data(), l.count.data()};
 }
 
-// Notes the particles of a chunk that are outside the walls (an undefined position counts as
+// Notes the particles of a range that are outside the walls (an undefined position counts as
 // outside) in ascending order, and returns their count. The chunk's positions are still in
 // the cache from its push; nearly every group of four lies inside, which one test finds.
 int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
