@@ -24,10 +24,11 @@ import matplotlib  # noqa: E402
 
 matplotlib.use("Agg")
 
-from tesmo1plot import cli, figures, runfiles  # noqa: E402
-from tesmo1plot.datafile import DataFileError, read_dataset, split_blocks  # noqa: E402
-from tesmo1plot.deck import read_deck  # noqa: E402
-from tesmo1plot.movie import read_movie  # noqa: E402
+from tesmo1plot import cli, figures  # noqa: E402
+from tesmo1py import runfiles  # noqa: E402
+from tesmo1py.datafile import DataFileError, read_dataset, split_blocks  # noqa: E402
+from tesmo1py.deck import read_deck  # noqa: E402
+from tesmo1py.movie import read_movie  # noqa: E402
 
 PROGRAM = None  # the tesmo1 executable, from the command line
 

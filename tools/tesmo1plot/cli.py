@@ -5,10 +5,11 @@ import multiprocessing
 import os
 import sys
 
-from .datafile import DataFileError
-from .deck import DeckError, read_deck
+from tesmo1py.datafile import DataFileError
+from tesmo1py.deck import DeckError, read_deck
+from tesmo1py.runfiles import load, resolve
+
 from .figures import Scales, figure_list
-from .runfiles import load, resolve
 
 KINDS = ("profiles", "histories", "distributions", "fft", "movie")
 
