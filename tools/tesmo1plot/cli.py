@@ -52,7 +52,7 @@ def scales_of(source, deck_arg):
     if not deck_arg and not os.path.isfile(path):
         return Scales(), None
     try:
-        deck = read_deck(path)
+        deck = read_deck(path, first_group_only=True)
     except DeckError as e:
         if deck_arg:
             raise

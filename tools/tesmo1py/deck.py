@@ -127,13 +127,14 @@ STRUCTURAL = ("nsp", "NDP", ".Nsec")
 class Deck:
     """The fields of a deck, in file order, and its text."""
 
-    def __init__(self, data, name="deck"):
+    def __init__(self, data, name="deck", first_group_only=False):
         if isinstance(data, str):
             data = data.encode("utf-8")
         self.data = data
         self.name = name
         self.fields = {}
-        _Reader(self).read()
+        self.complete = not first_group_only
+        _Reader(self).read(first_group_only)
 
     # ---- reading ----
 
@@ -185,6 +186,8 @@ class Deck:
 
     def set(self, name, value):
         """A new deck with field `name` set to `value`; this one is left as it is."""
+        if not self.complete:
+            raise DeckError(f"{self.name}: only its first group was read")
         e = self.entry(name)
         if name in STRUCTURAL or name.endswith(STRUCTURAL[2]):
             raise DeckError(f"{self.name}: {name} sets how many groups follow it; change it "
@@ -249,11 +252,14 @@ class _Reader:
     def fail(self, message):
         raise DeckError(f"START: {self.where}{message}")
 
-    def read(self):
+    def read(self, first_group_only):
         if not self.deck.data:
             self.fail(f" ended while reading {_label(*GENERAL_HEAD[0][:2])}")
         with CStream(self.deck.data) as f:
             self.f = f
+            if first_group_only:
+                self.group(*GENERAL_HEAD[0])
+                return
             for g in GENERAL_HEAD:
                 self.group(*g)
             if not 1 <= self.deck["nsp"] <= 100000:
@@ -377,11 +383,12 @@ def _label(label, fields):
     return f"{label} ({' '.join(n.rsplit('.', 1)[-1] for n, _ in fields)})"
 
 
-def read_deck(path):
-    """The deck in file `path`."""
+def read_deck(path, first_group_only=False):
+    """The deck in file `path`; with first_group_only its first group alone (species, cells,
+    ..., the gap and the field: what the axes of a figure need)."""
     try:
         with open(path, "rb") as f:
             data = f.read()
     except OSError as e:
         raise DeckError(f"{path}: {e.strerror}") from None
-    return Deck(data, path)
+    return Deck(data, path, first_group_only)
