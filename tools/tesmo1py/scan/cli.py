@@ -39,6 +39,11 @@ def parse_args(argv):
     a.add_argument("--time", metavar="T", help="the time limit of one job (minutes, or "
                    "[days-]hours:minutes[:seconds])")
     a.add_argument("--jobs", type=positive, help="Slurm jobs at a time (default: every point)")
+    a.add_argument("--mem", type=positive, metavar="MB",
+                   help="memory of one job in MB (default: Snakemake's, 1000)")
+    a.add_argument("--status-interval", type=positive, metavar="S",
+                   help="seconds between the questions to Slurm about a job (default: "
+                   "Snakemake's, about 30)")
     a = sub.add_parser("gather", help="write results.csv and a figure per quantity and field")
     a.add_argument("scan", metavar="SCAN.toml")
     a = sub.add_parser("point", help=argparse.SUPPRESS)  # one point's job, from the Snakefile
@@ -46,8 +51,9 @@ def parse_args(argv):
     a.add_argument("--program", required=True)
     a.add_argument("--threads", type=positive, default=1)
     args = p.parse_args(argv)
-    if args.command == "run" and not args.slurm and (args.partition or args.time or args.jobs):
-        p.error("--partition, --time and --jobs go with --slurm")
+    if args.command == "run" and not args.slurm and (args.partition or args.time or args.jobs
+                                                       or args.mem or args.status_interval):
+        p.error("--partition, --time, --jobs, --mem and --status-interval go with --slurm")
     if args.command == "run" and args.slurm and args.cores:
         p.error("--cores is for a run on this machine; Slurm gives each job its threads")
     return args
@@ -69,7 +75,7 @@ def main(argv=None, tool=None):
             return 0 if all(r[2] is not None for r in rows) else 1
         names = plan(scan, tool)
         ran, current, failed = run(scan, names, args.cores, args.slurm, args.partition,
-                                   args.time, args.jobs)
+                                   args.time, args.jobs, args.mem, args.status_interval)
         print(f"{len(names)} points: {len(ran)} ran, {len(current)} up to date, "
               f"{len(failed)} failed")
         return 1 if failed else 0

@@ -3,6 +3,7 @@
 than their deck; a point that fails is reported with its message and the others go on. A
 progress line is printed for every point that finishes, whoever ran it."""
 
+import getpass
 import os
 import re
 import shutil
@@ -29,7 +30,8 @@ def minutes(text):
     return -(-total // 60)
 
 
-def snakemake_command(top, cores, slurm, partition, time_limit, jobs):
+def snakemake_command(top, cores, slurm, partition, time_limit, jobs, mem=None,
+                      status_interval=None):
     exe = shutil.which("snakemake")
     if not exe:
         raise RunError("snakemake is not installed (Debian: apt-get install snakemake)")
@@ -37,11 +39,17 @@ def snakemake_command(top, cores, slurm, partition, time_limit, jobs):
            "--keep-going", "--latency-wait", "10", "--rerun-incomplete"]
     if slurm:
         cmd += ["--slurm", "--jobs", str(jobs)]
+        if status_interval:
+            # Snakemake asks Slurm about its jobs about every 30 s unless told otherwise (a
+            # rate above one a second it takes back to that)
+            cmd += ["--max-status-checks-per-second", f"{1 / status_interval:.6g}"]
         resources = []
         if partition:
             resources.append(f"slurm_partition={partition}")
         if time_limit:
             resources.append(f"runtime={minutes(time_limit)}")
+        if mem:
+            resources.append(f"mem_mb={mem}")
         if resources:
             cmd += ["--default-resources", *resources]
     else:
@@ -65,17 +73,20 @@ def describe(values):
 
 
 def run(scan, names, cores=None, slurm=False, partition=None, time_limit=None, jobs=None,
-        echo=print):
+        mem=None, status_interval=None, echo=print):
     """Runs the points; returns (ran, up to date, failed) lists of point names."""
     top = scan.directory
     cmd = snakemake_command(top, cores or os.cpu_count() or 1, slurm, partition, time_limit,
-                            jobs or len(names))
+                            jobs or len(names), mem, status_interval)
     before = {n: state(top, n) for n in names}
     values = dict(zip(names, scan.points))
     log_path = os.path.join(top, "snakemake.log")
     seen, ran, failed = set(), [], []
     with open(log_path, "wb") as log:
-        proc = subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT, cwd=top)
+        # Snakemake's Slurm executor looks the user up in USER, which a batch shell may lack
+        env = dict(os.environ)
+        env.setdefault("USER", getpass.getuser())
+        proc = subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT, cwd=top, env=env)
         while True:
             done = proc.poll() is not None
             for n in names:
