@@ -48,7 +48,8 @@ def gather(scan, names, echo=print):
 
 
 def _fmt(v):
-    return "" if math.isnan(v) else repr(v)
+    """Eight digits: the files hold at most seven (single precision, %e)."""
+    return "" if math.isnan(v) else f"{v:.8g}"
 
 
 def figure_name(quantity, field):

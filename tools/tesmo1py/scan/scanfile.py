@@ -201,8 +201,11 @@ class _Checker:
             return [a]
         if log:
             la, lb = math.log(a), math.log(b)
-            return [math.exp(la + (lb - la) * k / (n - 1)) for k in range(n)]
-        values = [a + (b - a) * k / (n - 1) for k in range(n)]
+            values = [math.exp(la + (lb - la) * k / (n - 1)) for k in range(n)]
+        else:
+            values = [a + (b - a) * k / (n - 1) for k in range(n)]
+        # 0.6, not 0.6000000000000001: twelve digits are more than a deck's single precision
+        values = [float(f"{v:.12g}") for v in values]
         if isinstance(a, int) and isinstance(b, int) and all(float(v).is_integer()
                                                              for v in values):
             values = [int(v) for v in values]
