@@ -86,7 +86,7 @@ class Scans(unittest.TestCase):
                  "phi_probe1"]
         got = evaluate(os.path.join(d, "see.inp"), deck, [parse_quantity(n) for n in names],
                        (0.5, 1.0))
-        return [got[n] for n in names]
+        return [float(f"{got[n]:.8g}") for n in names]  # results.csv holds eight digits
 
     def test_1_local_scan_equals_runs_by_hand_and_runs_once(self):
         scan = self.scan_file("local.toml", SCAN)
