@@ -8,6 +8,7 @@ Usage: test_scan.py <tesmo1 executable> (run by ctest)."""
 
 import csv
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -23,6 +24,7 @@ sys.path.insert(0, HERE)
 from slurm import Cluster  # noqa: E402
 from tesmo1py.deck import read_deck  # noqa: E402
 from tesmo1py.scan.quantities import evaluate, parse_quantity  # noqa: E402
+from tesmo1py.scan.scanfile import ScanError, load_scan  # noqa: E402
 
 PROGRAM = None
 # the scan example, cut to 300 steps of a few hundred particles
@@ -199,6 +201,29 @@ quantities = ["N.sp1"]
                     self.assertIn(w, err)
                 self.assertTrue(err.startswith(f"tesmo1-scan: {self.tmp}/bad.toml: line "),
                                 err)
+
+    def test_edited_scan_files_give_a_scan_or_a_scan_error(self):
+        # a cheap fuzzer of the scan-file reader: nothing but its own refusal may come out
+        rnd = random.Random(5)
+        text = SCAN.replace("{program}", PROGRAM)
+        path = os.path.join(self.tmp, "edited.toml")
+        for _ in range(300):
+            t = list(text)
+            for _ in range(rnd.randint(1, 3)):
+                at = rnd.randrange(len(t))
+                op = rnd.randrange(3)
+                if op == 0:
+                    t[at] = rnd.choice('0123456789.-"[]{}=,\n x')
+                elif op == 1:
+                    del t[at:at + rnd.randint(1, 12)]
+                else:
+                    t[at:at] = t[at:at + rnd.randint(1, 12)]
+            with open(path, "w") as f:
+                f.write("".join(t))
+            try:
+                load_scan(path)
+            except ScanError as e:
+                self.assertIn("edited.toml: ", str(e))
 
 
 if __name__ == "__main__":

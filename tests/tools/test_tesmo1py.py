@@ -8,6 +8,7 @@ Usage: test_tesmo1py.py <tesmo1 executable> (run by ctest)."""
 import glob
 import math
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -19,7 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 from tesmo1py.deck import Deck, DeckError, read_deck, single  # noqa: E402
-from tesmo1py.dump import read_dump  # noqa: E402
+from tesmo1py.dump import DumpError, read_dump  # noqa: E402
 from tesmo1py.runfiles import load, resolve_run  # noqa: E402
 
 PROGRAM = None
@@ -164,6 +165,63 @@ class AgainstTheProgram(unittest.TestCase):
                 scale = max(float(abs(b).max()), 1e-30) if len(b) else 1
                 self.assertLess(float(abs(a - b).max()) / scale if len(b) else 0, 1e-5)
         self.assertAlmostEqual(binary.t, 40 * d.dt, delta=1e-6 * 40 * d.dt)
+
+
+def mutants(data, count, seed):
+    """Random edits of a file: bytes flipped, cut out, doubled or the file cut short."""
+    rnd = random.Random(seed)
+    for _ in range(count):
+        b = bytearray(data)
+        for _ in range(rnd.randint(1, 4)):
+            at = rnd.randrange(len(b))
+            op = rnd.randrange(4)
+            if op == 0:
+                b[at] = rnd.choice(b"0123456789.-+eEinfa x\n\0\xff")
+            elif op == 1:
+                del b[at:at + rnd.randint(1, 20)]
+            elif op == 2:
+                b[at:at] = b[at:at + rnd.randint(1, 20)]
+            else:
+                del b[at:]
+        if b:
+            yield bytes(b)
+
+
+class Mutants(unittest.TestCase):
+    """A cheap fuzzer of the readers of outside input: edited files give the reader's own
+    error or a result, nothing else."""
+
+    def test_decks(self):
+        data = read_deck(SHEATH).data
+        for text in mutants(data, 400, 1):
+            try:
+                Deck(text)
+            except DeckError:
+                pass
+
+    def test_dumps(self):
+        tmp = tempfile.mkdtemp(prefix="tesmo1py-dump-")
+        try:
+            d = read_deck(SHEATH)
+            for name, value in [("nc", 16), ("last_step", 5), ("slow", 0), ("mflag", 0),
+                                ("dmpstep", 0), ("nc2p", 2e8)]:
+                d = d.set(name, value)
+            for form in (0, 1):
+                d.set("origdmp", form).write(os.path.join(tmp, "run.inp"))
+                subprocess.run([PROGRAM, "run.inp"], cwd=tmp, check=True, capture_output=True)
+                path = os.path.join(tmp, "run.inp.dmp")
+                with open(path, "rb") as f:
+                    data = f.read()
+                self.assertEqual(read_dump(path, d).nsp, 4)
+                for k, text in enumerate(mutants(data, 300, 2 + form)):
+                    with open(path, "wb") as f:
+                        f.write(text)
+                    try:
+                        read_dump(path, d)
+                    except DumpError:
+                        pass
+        finally:
+            shutil.rmtree(tmp)
 
 
 if __name__ == "__main__":
