@@ -204,18 +204,20 @@ void rgen(Sim& s, const std::string& deckName) {
     GasLines& g = gas[k];
     const int first = 17 + 3 * k;
     const std::string gname = " (gas " + std::to_string(k + 1);
-    read_group(f, d, "group " + std::to_string(first) + gname + " elastic, &s.deckPrint)", 5,
+    read_group(f, d, "group " + std::to_string(first) + gname + " elastic)", 5,
                {{"Hyd", g.Hyd},
                 {"selsmax", g.els[0]},
                 {"elsengy0", g.els[1]},
                 {"elsengy1", g.els[2]},
-                {"elsengy2", g.els[3]}});
-    read_group(f, d, "group " + std::to_string(first + 1) + gname + " excitation, &s.deckPrint)", 5,
+                {"elsengy2", g.els[3]}},
+               &s.deckPrint);
+    read_group(f, d, "group " + std::to_string(first + 1) + gname + " excitation)", 5,
                {{"Hydex", g.Hydex},
                 {"sextmax", g.ext[0]},
                 {"ext0", g.ext[1]},
                 {"extengy1", g.ext[2]},
-                {"extengy2", g.ext[3]}});
+                {"extengy2", g.ext[3]}},
+               &s.deckPrint);
     const std::string w3 = "group " + std::to_string(first + 2) + gname + " ionization)";
     if (k == 0)
       read_group(f, d, w3, 6,

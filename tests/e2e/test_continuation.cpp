@@ -109,6 +109,12 @@ TEST_F(Cli, ACompanionThatIsNotThePairsIsPassedOverAndADamagedOneRefused) {
        "its companion state file run.inp.dmp.state is of another version"},
       {"another deck", make_deck({{3, "10 32"}, {7, "0 0 0 0 10 1 0"}}), dump, state, 0,
        "its companion state file run.inp.dmp.state was written by a run of another deck"},
+      // the electron elastic and excitation lines belong to the deck like every other line
+      {"another elastic line", make_deck({{7, "0 0 0 0 10 1 0"}, {17, "1 0.0 0.0 0.0 0.0"}}), dump,
+       state, 0, "its companion state file run.inp.dmp.state was written by a run of another deck"},
+      {"another excitation line", make_deck({{7, "0 0 0 0 10 1 0"}, {24, "0 1e-20 0.0 0.0 0.0"}}),
+       dump, state, 0,
+       "its companion state file run.inp.dmp.state was written by a run of another deck"},
       // a run stopped between the two renames leaves a new dump beside the old companion
       {"another dump", make_deck({{7, "0 0 0 0 10 1 0"}}), other_dump, state, 0,
        "its companion state file run.inp.dmp.state belongs to another dump"},
