@@ -55,7 +55,7 @@ class DeckFields(unittest.TestCase):
                  ("efi", 7, "int"), ("sp2.load.Tpar", 3.25, "real"),
                  ("sp1.i_t", 2, "int"), ("sp1.sec0.Tseec_right", 1.5, "real"),
                  ("sp2.src2.vperp", -1e3, "real"),
-                 # absent from the text: written in, the rest of the deck stays as it was
+                 # left out of the deck: written in, the rest of the deck stays as it was
                  ("alpha1_Six", 0.25, "real")]
         for name, value, kind in cases:
             with self.subTest(field=name):

@@ -34,9 +34,9 @@ class Entry:
 
 
 # The general part: (group, fields, fields required); a field is (name, kind).
-def _group(label, spec, need=None):
+def _group(label, layout, need=None):
     fields = [(n, {"i": INT, "r": REAL, "c": CHAR}[k]) for n, k in
-              (w.split(":") for w in spec.split())]
+              (w.split(":") for w in layout.split())]
     return label, fields, len(fields) if need is None else need
 
 
@@ -332,7 +332,7 @@ class _Reader:
     def second_source(self, s):
         """Group 6 line by line, from the rest of group 5's line on: the first line that starts
         with five numbers sets all five, the first that starts with four keeps the first
-        source's share (the share is then absent from the text)."""
+        source's share (the share then stands nowhere in the deck)."""
         data, pos = self.deck.data, self.f.tell()
         label = f"species {s - 1} group 6"
         names = [f"sp{s}.src2.{n}" for n in ("share", "Tpar", "Tperp", "vpar", "vperp")]

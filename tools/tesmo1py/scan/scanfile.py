@@ -169,27 +169,27 @@ class _Checker:
         if not isinstance(vary, dict) or not vary:
             self.fail("[vary] with at least one field is missing", "vary")
         out = {}
-        for name, spec in vary.items():
+        for name, given in vary.items():
             self.field_name(deck, name, "vary")
-            out[name] = self.values(name, spec)
+            out[name] = self.values(name, given)
         return out
 
-    def values(self, name, spec):
-        if isinstance(spec, list):
-            if not spec:
+    def values(self, name, given):
+        if isinstance(given, list):
+            if not given:
                 self.fail(f"{name}: the list of values is empty", name, "vary")
-            for v in spec:
+            for v in given:
                 if isinstance(v, bool) or not isinstance(v, (int, float, str)):
                     self.fail(f"{name}: {v!r} is not a value", name, "vary")
-            return list(spec)
-        if not isinstance(spec, dict):
+            return list(given)
+        if not isinstance(given, dict):
             self.fail(f"{name}: give a list of values or {{from = , to = , num = }}", name,
                       "vary")
-        extra = set(spec) - {"from", "to", "num", "log"}
-        if extra or not {"from", "to", "num"} <= set(spec):
+        extra = set(given) - {"from", "to", "num", "log"}
+        if extra or not {"from", "to", "num"} <= set(given):
             self.fail(f"{name}: a range is {{from = A, to = B, num = N}} (log = true for "
                       "logarithmic spacing)", name, "vary")
-        a, b, n, log = spec["from"], spec["to"], spec["num"], spec.get("log", False)
+        a, b, n, log = given["from"], given["to"], given["num"], given.get("log", False)
         if not all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in (a, b)) \
                 or not isinstance(n, int) or isinstance(n, bool) or not 1 <= n <= 100000 \
                 or not isinstance(log, bool):
