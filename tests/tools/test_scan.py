@@ -8,7 +8,6 @@ Usage: test_scan.py <tesmo1 executable> (run by ctest)."""
 
 import csv
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -21,6 +20,7 @@ TOOL = os.path.join(ROOT, "tools", "tesmo1-scan")
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 sys.path.insert(0, HERE)
 
+from mutate import mutants  # noqa: E402
 from slurm import Cluster  # noqa: E402
 from tesmo1py.deck import read_deck  # noqa: E402
 from tesmo1py.scan.quantities import evaluate, parse_quantity  # noqa: E402
@@ -204,22 +204,12 @@ quantities = ["N.sp1"]
 
     def test_edited_scan_files_give_a_scan_or_a_scan_error(self):
         # a cheap fuzzer of the scan-file reader: nothing but its own refusal may come out
-        rnd = random.Random(5)
-        text = SCAN.replace("{program}", PROGRAM)
+        text = SCAN.replace("{program}", PROGRAM).encode()
         path = os.path.join(self.tmp, "edited.toml")
-        for _ in range(300):
-            t = list(text)
-            for _ in range(rnd.randint(1, 3)):
-                at = rnd.randrange(len(t))
-                op = rnd.randrange(3)
-                if op == 0:
-                    t[at] = rnd.choice('0123456789.-"[]{}=,\n x')
-                elif op == 1:
-                    del t[at:at + rnd.randint(1, 12)]
-                else:
-                    t[at:at] = t[at:at + rnd.randint(1, 12)]
-            with open(path, "w") as f:
-                f.write("".join(t))
+        for edited in mutants(text, 300, 5, b'0123456789.-"[]{}=,\n x', edits=3,
+                              cut_short=False):
+            with open(path, "wb") as f:
+                f.write(edited)
             try:
                 load_scan(path)
             except ScanError as e:

@@ -8,7 +8,6 @@ Usage: test_tesmo1py.py <tesmo1 executable> (run by ctest)."""
 import glob
 import math
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -18,10 +17,12 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, HERE)
 
 from tesmo1py.deck import Deck, DeckError, read_deck, single  # noqa: E402
 from tesmo1py.dump import DumpError, read_dump  # noqa: E402
 from tesmo1py.runfiles import load, resolve_run  # noqa: E402
+from mutate import mutants  # noqa: E402
 
 PROGRAM = None
 SHEATH = os.path.join(ROOT, "examples", "sheath.inp")
@@ -165,26 +166,6 @@ class AgainstTheProgram(unittest.TestCase):
                 scale = max(float(abs(b).max()), 1e-30) if len(b) else 1
                 self.assertLess(float(abs(a - b).max()) / scale if len(b) else 0, 1e-5)
         self.assertAlmostEqual(binary.t, 40 * d.dt, delta=1e-6 * 40 * d.dt)
-
-
-def mutants(data, count, seed):
-    """Random edits of a file: bytes flipped, cut out, doubled or the file cut short."""
-    rnd = random.Random(seed)
-    for _ in range(count):
-        b = bytearray(data)
-        for _ in range(rnd.randint(1, 4)):
-            at = rnd.randrange(len(b))
-            op = rnd.randrange(4)
-            if op == 0:
-                b[at] = rnd.choice(b"0123456789.-+eEinfa x\n\0\xff")
-            elif op == 1:
-                del b[at:at + rnd.randint(1, 20)]
-            elif op == 2:
-                b[at:at] = b[at:at + rnd.randint(1, 20)]
-            else:
-                del b[at:]
-        if b:
-            yield bytes(b)
 
 
 class Mutants(unittest.TestCase):

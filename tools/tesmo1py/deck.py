@@ -193,10 +193,9 @@ class Deck:
             raise DeckError(f"{self.name}: {name} sets how many groups follow it; change it "
                             "in the deck itself")
         word = format_value(name, e.kind, value)
+        if e.start == e.end:  # an optional field that the deck leaves out: written in
+            word = b" " + word + (b" " if e.index == 0 else b"")
         text = self.data[:e.start] + word + self.data[e.end:]
-        if e.start == e.end:  # an optional field that the deck leaves out
-            text = self.data[:e.start] + b" " + word + (b" " if e.index == 0 else b"") + \
-                self.data[e.end:]
         new = Deck(text, self.name)
         got = new[name]
         want = single(value) if e.kind == REAL else int(value) if e.kind == INT else value

@@ -103,10 +103,10 @@ def data_files(run):
 def evaluate(run, deck, quantities, average):
     """The quantities of the run whose deck is `run` (a path), as floats (nan where the part
     holds no sample)."""
-    latest = None
+    latest, latest_path = None, None
     for source in resolve_run(run):
         if source.kind == "data":
-            latest = load(source, deck)
+            latest, latest_path = load(source, deck), source.files[0]
     if latest is None or latest.histories is None:
         raise DataFileError(run, "no data file with a history table")
     h = latest.histories
@@ -130,16 +130,17 @@ def evaluate(run, deck, quantities, average):
             out[q.name] = float(np.mean(values[pick])) if pick.any() else math.nan
             continue
         if profiles is None:
-            profiles = _profiles_in(run, deck, lo, hi)
+            profiles = _profiles_in(run, deck, lo, hi, {latest_path: latest})
         out[q.name] = float(np.mean([_profile_value(p, q, run) for p in profiles]))
     return out
 
 
-def _profiles_in(run, deck, lo, hi):
-    """The profiles of the data files written within the part, else of the latest one."""
+def _profiles_in(run, deck, lo, hi, loaded):
+    """The profiles of the data files written within the part, else of the latest one;
+    `loaded` holds the data sets already read, by file."""
     found = []
     for path in data_files(run):
-        ds = load(resolve(path)[0], deck)
+        ds = loaded.get(path) or load(resolve(path)[0], deck)
         if ds.profiles is not None:
             found.append(ds.profiles)
     if not found:
