@@ -54,47 +54,103 @@ void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, f
 
 namespace {
 
+using Member = CoulombRecord::Member;
+
+// The copies of species isp's particles for the pairing, in slot order: the random order
+// then reads one cache line per particle drawn instead of one in each of four arrays.
+void gather(Sim& s, int isp, std::vector<Member>& m) {
+  const int np = s.np[isp];
+  m.resize(static_cast<std::size_t>(np));
+  const double* x = s.x[isp].data();
+  const float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
+  const double xnc = s.xnc;
+  for (int p = 0; p < np; p++) {
+    Member& a = m[static_cast<std::size_t>(p)];
+    a.v[0] = vx[p];
+    a.v[1] = vy[p];
+    a.v[2] = vz[p];
+    a.cell = x[p] < xnc ? static_cast<int>(x[p]) : -1;  // beyond the system: takes no part
+    a.slot = 0;
+  }
+}
+
+void scatter(Sim& s, int isp, const std::vector<Member>& m) {
+  float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
+  for (int p = 0; p < s.np[isp]; p++) {
+    const Member& a = m[static_cast<std::size_t>(p)];
+    vx[p] = a.v[0];
+    vy[p] = a.v[1];
+    vz[p] = a.v[2];
+  }
+}
+
+void collide(Sim& s, Member& a, Member& b, float m1, float m2, float coef) {
+  ccvel(s, &a.v[0], &a.v[1], &a.v[2], &b.v[0], &b.v[1], &b.v[2], m1, m2, coef);
+}
+
+// The slot a uniform variate draws among n undrawn ones (1-based).
+int slot_of(float u, int n) { return std::min(static_cast<int>(u * static_cast<float>(n) + 1.0f), n); }
+
+// Look-ahead of the random order, so that the members it will draw are in the cache when it
+// draws them (results do not depend on it). The next draw, `skip` words ahead, is for n
+// undrawn slots; its slot was fetched before, and the member that the number in it names is
+// fetched now. Each later draw follows one or three words after the one before (a collision
+// takes two), so the draw `later` draws on lies at one of later + 1 places: the slots of all of
+// them are fetched.
+void look_ahead(const Sim& s, const Member* M, int n, int skip) {
+  constexpr int later = 3;  // draws [count]
+  std::uint32_t w;
+  if (n < 1 || !peek_int32(s.rng, skip, w)) return;
+  const int slot = M[slot_of(frand_of(w), n) - 1].slot;
+  if (slot != 0) __builtin_prefetch(&M[slot - 1], 1);
+  if (n - later < 1) return;
+  for (int k = 0; k <= later; k++)
+    if (peek_int32(s.rng, skip + later + 2 * k, w))
+      __builtin_prefetch(&M[slot_of(frand_of(w), n - later) - 1], 1);
+}
+
 // Same-species collisions of isp. With lists, the particles of each cell are also recorded in
 // the order drawn (as 0-based indices) for the pass of species 0 against species 1.
-void same_species(Sim& s, int isp, bool lists) {
+void same_species(Sim& s, int isp, std::vector<Member>& m, bool lists) {
   auto& st = s.ccs;
   const int np = s.np[isp];
   if (lists)
     for (ivec& row : s.Ldav[isp]) row.clear();
   std::fill(st.col.begin(), st.col.end(), 0);
-  if (static_cast<int>(st.Pdav.size()) < np + 1) st.Pdav.resize(np + 1);
-  std::fill(st.Pdav.begin() + 1, st.Pdav.begin() + np + 1, 0);
   const float* sr = s.srho[isp].data();
   for (int c = 0; c < s.nc; c++) st.ppl[c] = (sr[c + 1] + sr[c]) * s.pp[isp];
 
-  const double* x = s.x[isp].data();
-  float* vx = s.vx[isp].data();
-  float* vy = s.vy[isp].data();
-  float* vz = s.vz[isp].data();
-  int* P = st.Pdav.data();
-  // n particles not yet drawn: slot r of the map holds the number that stands there, 0 for r
-  // itself; the drawn slot takes the number of the last undrawn slot
+  // n particles not yet drawn: slot r holds the number that stands there, 0 for r itself;
+  // the drawn slot takes the number of the last undrawn slot
+  Member* M = m.data();  // M[r - 1] is the member of 1-based slot r
   for (int n = np; n >= 1; n--) {
-    const int r = std::min(static_cast<int>(frand(s) * static_cast<float>(n) + 1.0f), n);
-    const int drawn = P[r] != 0 ? P[r] : r;
-    P[r] = P[n] != 0 ? P[n] : n;
-    const int p = drawn - 1;
-    if (!(x[p] < static_cast<double>(s.xnc))) continue;  // beyond the system: takes no part
-    const int c = static_cast<int>(x[p]);
-    if (lists) s.Ldav[isp][c].push_back(p);
+    const int r = slot_of(frand(s), n);
+    const int drawn = M[r - 1].slot != 0 ? M[r - 1].slot : r;
+    M[r - 1].slot = M[n - 1].slot != 0 ? M[n - 1].slot : n;
+    Member& a = M[drawn - 1];
+    const int c = a.cell;
+    if (c < 0) {
+      look_ahead(s, M, n - 1, 0);
+      continue;
+    }
+    if (lists) s.Ldav[isp][c].push_back(drawn - 1);
     if (st.col[c] == 0) {
       st.col[c] = drawn;  // waits for a partner
+      look_ahead(s, M, n - 1, 0);
     } else {
-      const int q = st.col[c] - 1;
+      look_ahead(s, M, n - 1, 2);
+      Member& b = M[st.col[c] - 1];
       st.col[c] = 0;
-      ccvel(s, &vx[p], &vy[p], &vz[p], &vx[q], &vy[q], &vz[q], 0.5f, 0.5f, st.ppl[c]);
+      collide(s, a, b, 0.5f, 0.5f, st.ppl[c]);
     }
   }
 }
 
 // Species 1 against species 0, cell by cell, in the order the particles were drawn; the surplus
-// of the more numerous species in a cell has no partner.
-void species_0_1(Sim& s) {
+// of the more numerous species in a cell has no partner. The pairs are known before the first
+// collides, so the members of a pair some way ahead are fetched while this one collides.
+void species_0_1(Sim& s, std::vector<Member>& m0, std::vector<Member>& m1) {
+  constexpr std::size_t ahead = 8;  // pairs [count]
   const float* s0 = s.srho[0].data();
   const float* s1 = s.srho[1].data();
   for (int c = 0; c < s.nc; c++) {
@@ -103,9 +159,12 @@ void species_0_1(Sim& s) {
     const ivec& L1 = s.Ldav[1][c];
     const std::size_t pairs = std::min(L0.size(), L1.size());
     for (std::size_t k = 0; k < pairs; k++) {
-      const int i = L1[k], e = L0[k];
-      ccvel(s, &s.vx[1][i], &s.vy[1][i], &s.vz[1][i], &s.vx[0][e], &s.vy[0][e], &s.vz[0][e], s.m_0,
-            s.m_1, coef);
+      if (k + ahead < pairs) {
+        __builtin_prefetch(&m1[static_cast<std::size_t>(L1[k + ahead])], 1);
+        __builtin_prefetch(&m0[static_cast<std::size_t>(L0[k + ahead])], 1);
+      }
+      collide(s, m1[static_cast<std::size_t>(L1[k])], m0[static_cast<std::size_t>(L0[k])], s.m_0,
+              s.m_1, coef);
     }
   }
 }
@@ -120,8 +179,13 @@ void bincc(Sim& s) {
     st.init_flag = false;
   }
   const bool lists = s.ccc > 1;
-  for (int isp = 0; isp < s.ccc; isp++) same_species(s, isp, lists);
-  if (lists) species_0_1(s);
+  st.members.resize(static_cast<std::size_t>(s.ccc));
+  for (int isp = 0; isp < s.ccc; isp++) {
+    gather(s, isp, st.members[static_cast<std::size_t>(isp)]);
+    same_species(s, isp, st.members[static_cast<std::size_t>(isp)], lists);
+  }
+  if (lists) species_0_1(s, st.members[0], st.members[1]);
+  for (int isp = 0; isp < s.ccc; isp++) scatter(s, isp, st.members[static_cast<std::size_t>(isp)]);
 }
 
 }  // namespace tesmo
