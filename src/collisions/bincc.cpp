@@ -89,7 +89,9 @@ void collide(Sim& s, Member& a, Member& b, float m1, float m2, float coef) {
 }
 
 // The slot a uniform variate draws among n undrawn ones (1-based).
-int slot_of(float u, int n) { return std::min(static_cast<int>(u * static_cast<float>(n) + 1.0f), n); }
+int slot_of(float u, int n) {
+  return std::min(static_cast<int>(u * static_cast<float>(n) + 1.0f), n);
+}
 
 // Look-ahead of the random order, so that the members it will draw are in the cache when it
 // draws them (results do not depend on it). The next draw, `skip` words ahead, is for n
