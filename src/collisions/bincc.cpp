@@ -98,8 +98,9 @@ int slot_of(float u, int n) {
 // undrawn slots; its slot was fetched before, and the member that the number in it names is
 // fetched now. Each later draw follows one or three words after the one before (a collision
 // takes two), so the draw `later` draws on lies at one of later + 1 places: the slots of all of
-// them are fetched.
-void look_ahead(const Sim& s, const Member* M, int n, int skip) {
+// them are fetched. (Inlined by force: the compiler takes a procedure that only fetches for one
+// without effect and drops its calls.)
+[[gnu::always_inline]] inline void look_ahead(const Sim& s, const Member* M, int n, int skip) {
   constexpr int later = 3;  // draws [count]
   std::uint32_t w;
   if (n < 1 || !peek_int32(s.rng, skip, w)) return;

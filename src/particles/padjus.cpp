@@ -11,6 +11,8 @@
 #include "collisions/somef.h"
 #include "driver/ardun.h"
 #include "particles/particles.h"
+#include "random/distfunc.h"
+#include "random/prest.h"
 #include "sources/sources.h"
 
 namespace tesmo {
@@ -310,12 +312,30 @@ void bin_all(const Windows& win, const double* x, int n) {
     }
 }
 
+// A re-draw reads the source's sampling table, far larger than the caches, at the place its
+// first word gives. Every word of the stream that the particles between the walls draw is
+// looked at `fetch_distance` words before it is drawn and the entry it would read is fetched:
+// whichever of them turns out to be a re-draw's finds its entry in the cache. Words from..to
+// ahead of the next one are looked at. (Inlined by force: the compiler takes a procedure that
+// only fetches for one without effect and drops its calls.)
+constexpr int fetch_distance = 64;  // [words]
+
+[[gnu::always_inline]] inline void fetch_ahead(const Sim& s, int from, int to) {
+  const float* table = s.samplers.maxwell_table.data();
+  if (table == nullptr) return;  // not built yet
+  std::uint32_t w;
+  for (int k = from; k <= to; k++)
+    if (peek_int32(s.rng, k, w)) __builtin_prefetch(table + table_index(frand_of(w), NTABLE));
+}
+
 // Re-draws the velocity of particle i from the source distribution with the probability the
-// heating strength gives, keeping the sign of its velocity along the field.
+// heating strength gives, keeping the sign of its velocity along the field (the re-draw takes
+// three words: the table's, the magnitude and the angle across the field).
 void heating(Sim& s, int isp, int i, float v) {
   const int d = v < 0 ? -1 : 1;
   const double x = s.x[isp][i];
   const float u = frand(s);
+  fetch_ahead(s, fetch_distance, fetch_distance);
   const bool second =
       s.ht1 != 0 && static_cast<double>(s.nc21) <= x && x <= static_cast<double>(s.nc31);
   const fvec& not_heated = second ? s.heat1 : s.heat;
@@ -325,6 +345,7 @@ void heating(Sim& s, int isp, int i, float v) {
     heatup1(s, isp, i, d);
   else
     heatup(s, isp, i, d);
+  fetch_ahead(s, fetch_distance - 2, fetch_distance);
 }
 
 // What happens to a particle between the walls: window counts, the reset of its return

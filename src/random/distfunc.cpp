@@ -99,11 +99,6 @@ void wall_sample(Sim& s, float* vx, float* vy, float* vz, int iisp, int w) {
 
 }  // namespace
 
-int table_index(float u, int n) {
-  int i = static_cast<int>(u * static_cast<float>(n));
-  return i < n ? i : n - 1;
-}
-
 void maxwelli(Sim& s, float* vx, float* vy, float* vz, float vtpar, float vtperp, float v0x,
               float v0z, int R, float Rcs, float Rsn) {
   SamplerTables& t = s.samplers;

@@ -1,6 +1,7 @@
 // Velocity samplers built on inverse-cumulative tables, and the table builder itself.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace tesmo {
@@ -28,7 +29,10 @@ double vfmaxw(double vv, float v0);    // vv exp(-(vv - v0)^2/2), a flux-weighte
 double rdist(float vmin, float vmax, int vn, float* vx, int k, float v0);
 
 // Table position of a uniform variate u in [0, 1] for a table of n entries (u = 1 gives n-1).
-int table_index(float u, int n);
+inline int table_index(float u, int n) {
+  int i = static_cast<int>(u * static_cast<float>(n));
+  return i < n ? i : n - 1;
+}
 
 void maxwelli(Sim& s, float* vx, float* vy, float* vz, float vtpar, float vtperp, float v0x,
               float v0z, int R, float Rcs, float Rsn);

@@ -69,32 +69,12 @@ static void twist(Mt19937& g) {
   g.mti = 0;
 }
 
-namespace {
-std::uint32_t temper(std::uint32_t y) {
-  y ^= (y >> 11);
-  y ^= (y << 7) & 0x9d2c5680U;
-  y ^= (y << 15) & 0xefc60000U;
-  y ^= (y >> 18);
-  return y;
-}
-}  // namespace
-
 std::uint32_t genrand_int32(Mt19937& g) {
   if (g.mti >= Mt19937::N) {
     if (g.mti == Mt19937::N + 1) init_genrand(g, 5489U);  // never seeded
     twist(g);
   }
   return temper(g.mt[g.mti++]);
-}
-
-bool peek_int32(const Mt19937& g, int ahead, std::uint32_t& out) {
-  if (g.mti + ahead >= Mt19937::N) return false;
-  out = temper(g.mt[g.mti + ahead]);
-  return true;
-}
-
-float frand_of(std::uint32_t u) {
-  return static_cast<float>(static_cast<double>(u) * inv_2_32_minus_1);
 }
 
 float frand(Sim& s) { return frand_of(genrand_int32(s.rng)); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/constants.h"
+
 namespace tesmo {
 
 struct Sim;
@@ -18,13 +20,28 @@ struct Mt19937 {
 void init_genrand(Mt19937& g, std::uint32_t seed);
 void init_by_array(Mt19937& g, const std::uint32_t* init_key, int key_length);
 std::uint32_t genrand_int32(Mt19937& g);
+// The output function of the generator: a word of the state, tempered.
+inline std::uint32_t temper(std::uint32_t y) {
+  y ^= (y >> 11);
+  y ^= (y << 7) & 0x9d2c5680U;
+  y ^= (y << 15) & 0xefc60000U;
+  y ^= (y >> 18);
+  return y;
+}
+
 // The word `ahead` draws after the next one, without drawing anything; false when it lies
 // beyond the words the generator holds now. Only for looking ahead (prefetching memory).
-bool peek_int32(const Mt19937& g, int ahead, std::uint32_t& out);
+inline bool peek_int32(const Mt19937& g, int ahead, std::uint32_t& out) {
+  if (g.mti + ahead >= Mt19937::N) return false;
+  out = temper(g.mt[g.mti + ahead]);
+  return true;
+}
 
 // Uniform variate in [0, 1], both ends included (float rounding of u/(2^32 - 1)).
 float frand(Sim& s);
-float frand_of(std::uint32_t u);
+inline float frand_of(std::uint32_t u) {
+  return static_cast<float>(static_cast<double>(u) * inv_2_32_minus_1);
+}
 
 // Base-2 radical inverse: bit k of num contributes 2^-(k+1).
 double revers(unsigned int num);
