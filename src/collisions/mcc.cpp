@@ -143,10 +143,12 @@ inline void swap_particles(Sim& s, int sp, int i, int k) {
 
 // The particles are picked at random places of arrays far larger than the caches: the
 // particle the draw PICK_AHEAD picks from now will pick (if every pick until then is inside)
-// is fetched into the cache ahead. Nothing is drawn for it and nothing else changes.
+// is fetched into the cache ahead. Nothing is drawn for it and nothing else changes. (Inlined
+// by force: the compiler takes a procedure that only fetches for one without effect and drops
+// its calls.)
 constexpr int PICK_AHEAD = 12;
 
-inline void prefetch_pick(const Sim& s, int sp, int nnp) {
+[[gnu::always_inline]] inline void prefetch_pick(const Sim& s, int sp, int nnp) {
   std::uint32_t u;
   if (nnp <= PICK_AHEAD || !peek_int32(s.rng, PICK_AHEAD, u)) return;
   const int idx =
