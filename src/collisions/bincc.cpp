@@ -56,8 +56,9 @@ namespace {
 
 using Member = CoulombRecord::Member;
 
-// The copies of species isp's particles for the pairing, in slot order: the random order
-// then reads one cache line per particle drawn instead of one in each of four arrays.
+// The copies of species isp's particles for the pairing, in particle order: the random order
+// moves whole copies, so it reads one cache line per particle drawn instead of one in each of
+// four arrays and one of the order's own.
 void gather(Sim& s, int isp, std::vector<Member>& m) {
   const int np = s.np[isp];
   m.resize(static_cast<std::size_t>(np));
@@ -70,18 +71,25 @@ void gather(Sim& s, int isp, std::vector<Member>& m) {
     a.v[1] = vy[p];
     a.v[2] = vz[p];
     a.cell = x[p] < xnc ? static_cast<int>(x[p]) : -1;  // beyond the system: takes no part
-    a.slot = 0;
+    a.index = p;
   }
 }
 
+// The velocities of the copies back into the species' arrays.
 void scatter(Sim& s, int isp, const std::vector<Member>& m) {
   float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
-  for (int p = 0; p < s.np[isp]; p++) {
-    const Member& a = m[static_cast<std::size_t>(p)];
-    vx[p] = a.v[0];
-    vy[p] = a.v[1];
-    vz[p] = a.v[2];
+  for (int k = 0; k < s.np[isp]; k++) {
+    const Member& a = m[static_cast<std::size_t>(k)];
+    vx[a.index] = a.v[0];
+    vy[a.index] = a.v[1];
+    vz[a.index] = a.v[2];
   }
+}
+
+// The members back in particle order (out[p] is particle p's).
+void in_order(const std::vector<Member>& m, std::vector<Member>& out) {
+  out.resize(m.size());
+  for (const Member& a : m) out[static_cast<std::size_t>(a.index)] = a;
 }
 
 void collide(Sim& s, Member& a, Member& b, float m1, float m2, float coef) {
@@ -95,17 +103,13 @@ int slot_of(float u, int n) {
 
 // Look-ahead of the random order, so that the members it will draw are in the cache when it
 // draws them (results do not depend on it). The next draw, `skip` words ahead, is for n
-// undrawn slots; its slot was fetched before, and the member that the number in it names is
-// fetched now. Each later draw follows one or three words after the one before (a collision
-// takes two), so the draw `later` draws on lies at one of later + 1 places: the slots of all of
-// them are fetched. (Inlined by force: the compiler takes a procedure that only fetches for one
+// undrawn slots; each later draw follows one or three words after the one before (a collision
+// takes two), so the draw `later` draws on lies at one of later + 1 places: all of them are
+// fetched. (Inlined by force: the compiler takes a procedure that only fetches for one
 // without effect and drops its calls.)
 [[gnu::always_inline]] inline void look_ahead(const Sim& s, const Member* M, int n, int skip) {
   constexpr int later = 3;  // draws [count]
   std::uint32_t w;
-  if (n < 1 || !peek_int32(s.rng, skip, w)) return;
-  const int slot = M[slot_of(frand_of(w), n) - 1].slot;
-  if (slot != 0) __builtin_prefetch(&M[slot - 1], 1);
   if (n - later < 1) return;
   for (int k = 0; k <= later; k++)
     if (peek_int32(s.rng, skip + later + 2 * k, w))
@@ -123,22 +127,21 @@ void same_species(Sim& s, int isp, std::vector<Member>& m, bool lists) {
   const float* sr = s.srho[isp].data();
   for (int c = 0; c < s.nc; c++) st.ppl[c] = (sr[c + 1] + sr[c]) * s.pp[isp];
 
-  // n particles not yet drawn: slot r holds the number that stands there, 0 for r itself;
-  // the drawn slot takes the number of the last undrawn slot
-  Member* M = m.data();  // M[r - 1] is the member of 1-based slot r
+  // n particles not yet drawn, in slots 1..n: the drawn slot takes the member of the last
+  // undrawn one, and the drawn member goes to that last slot, where it stays
+  Member* M = m.data();  // M[r - 1] is the member standing in 1-based slot r
   for (int n = np; n >= 1; n--) {
     const int r = slot_of(frand(s), n);
-    const int drawn = M[r - 1].slot != 0 ? M[r - 1].slot : r;
-    M[r - 1].slot = M[n - 1].slot != 0 ? M[n - 1].slot : n;
-    Member& a = M[drawn - 1];
+    std::swap(M[r - 1], M[n - 1]);
+    Member& a = M[n - 1];
     const int c = a.cell;
     if (c < 0) {
       look_ahead(s, M, n - 1, 0);
       continue;
     }
-    if (lists) s.Ldav[isp][c].push_back(drawn - 1);
+    if (lists) s.Ldav[isp][c].push_back(a.index);
     if (st.col[c] == 0) {
-      st.col[c] = drawn;  // waits for a partner
+      st.col[c] = n;  // waits for a partner
       look_ahead(s, M, n - 1, 0);
     } else {
       look_ahead(s, M, n - 1, 2);
@@ -187,8 +190,14 @@ void bincc(Sim& s) {
     gather(s, isp, st.members[static_cast<std::size_t>(isp)]);
     same_species(s, isp, st.members[static_cast<std::size_t>(isp)], lists);
   }
-  if (lists) species_0_1(s, st.members[0], st.members[1]);
-  for (int isp = 0; isp < s.ccc; isp++) scatter(s, isp, st.members[static_cast<std::size_t>(isp)]);
+  if (lists) {
+    // the pairs of the two species are found by particle index
+    st.ordered.resize(2);
+    for (int isp = 0; isp < 2; isp++) in_order(st.members[isp], st.ordered[isp]);
+    species_0_1(s, st.ordered[0], st.ordered[1]);
+  }
+  for (int isp = 0; isp < s.ccc; isp++)
+    scatter(s, isp, (lists && isp < 2 ? st.ordered : st.members)[static_cast<std::size_t>(isp)]);
 }
 
 }  // namespace tesmo

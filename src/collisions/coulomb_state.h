@@ -27,17 +27,19 @@ struct CoulombRecord {
   float pp_01 = 0;  // strength of the species 0-1 pair, as pp [(cells per step)^3 per particle]
   float LL_01 = 0;  // Coulomb logarithm of the pair [1]
 
-  // A particle's copy for the pairing, held in one cache line with the drawing order's entry of
-  // the slot of the same index: the random order then fetches one line per particle drawn.
+  // A particle's copy for the pairing: the random order moves the copies themselves, so it
+  // fetches one cache line per particle drawn.
   struct alignas(32) Member {
     float v[3];  // velocity (vx, vy, vz) [cells per step]
     int cell;    // cell of the particle, -1 beyond the system [index]
-    int slot;    // random drawing order: the number standing in slot index + 1, 0 = its own [index]
+    int index;   // the particle's place in the species' arrays [index]
   };
 
   struct CoulombState {     // the Coulomb pairing's scratch, allocated on the first call
     bool init_flag = true;  // the arrays are still to be allocated [flag]
-    std::vector<std::vector<Member>> members;  // [ccc][np] the particles of each species [-]
+    // [ccc][np] the particles of each species, in the order drawn once the pairing has run [-]
+    std::vector<std::vector<Member>> members;
+    std::vector<std::vector<Member>> ordered;  // [2][np] species 0 and 1 by particle index [-]
     ivec col;  // [nc] 1-based number of the particle waiting in each cell, 0 = none [index]
     fvec ppl;  // [nc] collision coefficient of the current species per cell [(cells per step)^3]
   } ccs;
