@@ -40,7 +40,7 @@ struct CoulombRecord {
     // [ccc][np] the particles of each species, in the order drawn once the pairing has run [-]
     std::vector<std::vector<Member>> members;
     std::vector<std::vector<Member>> ordered;  // [2][np] species 0 and 1 by particle index [-]
-    ivec col;  // [nc] 1-based number of the particle waiting in each cell, 0 = none [index]
+    ivec col;  // [nc] 1-based slot of the copy waiting in each cell, 0 = none [index]
     fvec ppl;  // [nc] collision coefficient of the current species per cell [(cells per step)^3]
   } ccs;
 };
