@@ -1,7 +1,6 @@
 // Velocity samplers built on inverse-cumulative tables, and the table builder itself.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 namespace tesmo {
