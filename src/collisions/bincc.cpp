@@ -4,9 +4,14 @@
 // velocity turns by a random angle whose mean square is the cell coefficient over the cube of
 // the relative speed; the coefficients already hold the interval cc_step*dt, so one call stands
 // for cc_step steps of collisions.
+// Each pass pairs the particles and draws every collision's random numbers in the one stream's
+// order on one thread; the turns themselves, which draw nothing, follow on every core.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "base/chunks.h"
 #include "base/constants.h"
 #include "collisions/collisions.h"
 #include "collisions/rotate.h"
@@ -15,41 +20,91 @@
 
 namespace tesmo {
 
-void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2, float m1,
-           float m2, float coef) {
-  // relative velocity, each difference in single precision, the rest in double
-  const double ux = *vx1 - *vx2, uy = *vy1 - *vy2, uz = *vz1 - *vz2;
-  const double up = std::sqrt(ux * ux + uy * uy);
-  const double U = std::sqrt(ux * ux + uy * uy + uz * uz);
+namespace {
 
-  const float phi = static_cast<float>(two_pi * static_cast<double>(frand(s)));
-  const double R = frand(s);
+// The relative velocity of a pair: each difference in single precision, the rest in double.
+struct Relative {
+  double ux, uy, uz;
+  double U2;  // |u|^2
+};
+
+inline Relative relative(float vx1, float vy1, float vz1, float vx2, float vy2, float vz2) {
+  const double ux = vx1 - vx2, uy = vy1 - vy2, uz = vz1 - vz2;
+  return {ux, uy, uz, ux * ux + uy * uy + uz * uz};
+}
+
+// The polar angle of the turn for the variate R, before the cap.
+inline double deflection(const Relative& u, float coef, double R) {
   // a cell whose coefficient is 0 deflects nothing, also when R = 0 makes |ln R| infinite
   const double strength = coef == 0 ? 0.0 : std::fabs(std::log(R)) * static_cast<double>(coef);
-  double chi = std::sqrt(strength / (U * U * U + 1e-200));
-  // beyond a right angle the small-angle law means nothing: the pair scatters isotropically
-  if (chi > half_pi_10) chi = static_cast<double>(frand(s)) * half_pi_10;
+  const double U = std::sqrt(u.U2);
+  return std::sqrt(strength / (U * U * U + 1e-200));
+}
 
+// Whether the deflection of R certainly stays within the cap, decided without the logarithm:
+// for R in [2^k, 2^(k+1)) |ln R| is at most -k ln 2, and the margin of 1e-6 holds every rounding
+// of the exact test by far. False leaves the decision to the exact test.
+inline bool within_cap(const Relative& u, float coef, float R) {
+  constexpr double ln2 = 0.6931471805599453;
+  constexpr double cap4 = half_pi_10 * half_pi_10 * half_pi_10 * half_pi_10 * (1 - 1e-6);
+  std::uint32_t bits;
+  std::memcpy(&bits, &R, sizeof bits);
+  const int field = static_cast<int>(bits >> 23 & 0xffU);  // R's biased exponent
+  if (!(coef > 0) || field == 0 || !(u.U2 >= 1e-40 && u.U2 <= 1e40)) return false;
+  const double most = (127 - field) * ln2 * static_cast<double>(coef);  // of |ln R| coef
+  return most * most < cap4 * u.U2 * u.U2 * u.U2;  // the squares of strength < cap^2 U^3
+}
+
+// The random part of one collision, in the stream's order: the azimuth, then R, and beyond a
+// right angle, where the small-angle law means nothing, a third variate for an isotropic turn.
+using Draws = CoulombRecord::Draws;
+
+inline Draws draw(Sim& s, const Relative& u, float coef) {
+  Draws d;
+  d.phi = static_cast<float>(two_pi * static_cast<double>(frand(s)));
+  d.R = frand(s);
+  d.iso = -1;
+  if (!within_cap(u, coef, d.R) && deflection(u, coef, d.R) > half_pi_10) d.iso = frand(s);
+  return d;
+}
+
+inline double polar_angle(const Relative& u, float coef, const Draws& d) {
+  return d.iso < 0 ? deflection(u, coef, d.R) : static_cast<double>(d.iso) * half_pi_10;
+}
+
+// The pair's relative velocity u turned by chi at azimuth phi; each particle follows the turn
+// by its mass fraction, so the pair's momentum is unchanged.
+inline void apply_turn(float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2,
+                       float m1, float m2, const Relative& u, double chi, float phi) {
+  const double up = std::sqrt(u.ux * u.ux + u.uy * u.uy);
   const double d = std::cos(chi) - 1, sc = std::sin(chi);
   const double cp = std::cos(static_cast<double>(phi)), sp = std::sin(static_cast<double>(phi));
   double dx, dy, dz;  // change of the relative velocity turned by chi at azimuth phi
   if (up == 0) {
-    dx = sc * cp * uz;
-    dy = sc * sp * uz;
-    dz = d * uz;
+    dx = sc * cp * u.uz;
+    dy = sc * sp * u.uz;
+    dz = d * u.uz;
   } else {
-    const Turned t = turn(ux, uy, uz, up, U, d, cp, sp, sc);
+    const Turned t = turn(u.ux, u.uy, u.uz, up, std::sqrt(u.U2), d, cp, sp, sc);
     dx = t.x;
     dy = t.y;
     dz = t.z;
   }
-  // each particle follows the turn by its mass fraction: the pair's momentum is unchanged
   *vx1 = static_cast<float>(static_cast<double>(*vx1) + static_cast<double>(m1) * dx);
   *vy1 = static_cast<float>(static_cast<double>(*vy1) + static_cast<double>(m1) * dy);
   *vz1 = static_cast<float>(static_cast<double>(*vz1) + static_cast<double>(m1) * dz);
   *vx2 = static_cast<float>(static_cast<double>(*vx2) - static_cast<double>(m2) * dx);
   *vy2 = static_cast<float>(static_cast<double>(*vy2) - static_cast<double>(m2) * dy);
   *vz2 = static_cast<float>(static_cast<double>(*vz2) - static_cast<double>(m2) * dz);
+}
+
+}  // namespace
+
+void ccvel(Sim& s, float* vx1, float* vy1, float* vz1, float* vx2, float* vy2, float* vz2, float m1,
+           float m2, float coef) {
+  const Relative u = relative(*vx1, *vy1, *vz1, *vx2, *vy2, *vz2);
+  const Draws d = draw(s, u, coef);
+  apply_turn(vx1, vy1, vz1, vx2, vy2, vz2, m1, m2, u, polar_angle(u, coef, d), d.phi);
 }
 
 namespace {
@@ -65,6 +120,7 @@ void gather(Sim& s, int isp, std::vector<Member>& m) {
   const double* x = s.x[isp].data();
   const float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
   const double xnc = s.xnc;
+#pragma omp parallel for schedule(static) if (np >= PARALLEL_MIN)
   for (int p = 0; p < np; p++) {
     Member& a = m[static_cast<std::size_t>(p)];
     a.v[0] = vx[p];
@@ -78,7 +134,9 @@ void gather(Sim& s, int isp, std::vector<Member>& m) {
 // The velocities of the copies back into the species' arrays.
 void scatter(Sim& s, int isp, const std::vector<Member>& m) {
   float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
-  for (int k = 0; k < s.np[isp]; k++) {
+  const int np = s.np[isp];
+#pragma omp parallel for schedule(static) if (np >= PARALLEL_MIN)
+  for (int k = 0; k < np; k++) {
     const Member& a = m[static_cast<std::size_t>(k)];
     vx[a.index] = a.v[0];
     vy[a.index] = a.v[1];
@@ -86,14 +144,48 @@ void scatter(Sim& s, int isp, const std::vector<Member>& m) {
   }
 }
 
-// The members back in particle order (out[p] is particle p's).
+// The members back in particle order (out[p] is particle p's). Each particle has one copy, so
+// the copies go back on every core at once.
 void in_order(const std::vector<Member>& m, std::vector<Member>& out) {
   out.resize(m.size());
-  for (const Member& a : m) out[static_cast<std::size_t>(a.index)] = a;
+  const int np = static_cast<int>(m.size());
+#pragma omp parallel for schedule(static) if (np >= PARALLEL_MIN)
+  for (int k = 0; k < np; k++) {
+    const Member& a = m[static_cast<std::size_t>(k)];
+    out[static_cast<std::size_t>(a.index)] = a;
+  }
 }
 
-void collide(Sim& s, Member& a, Member& b, float m1, float m2, float coef) {
-  ccvel(s, &a.v[0], &a.v[1], &a.v[2], &b.v[0], &b.v[1], &b.v[2], m1, m2, coef);
+// A collision of a pass: its angles are drawn in the stream's order while the pass pairs the
+// particles, and the turn is applied afterwards. The pairs of a pass are disjoint, so the turns
+// run on every core in any order with the same result.
+using Pending = CoulombRecord::Pending;
+
+void collide(Sim& s, Member& a, Member& b, float coef) {
+  const Relative u = relative(a.v[0], a.v[1], a.v[2], b.v[0], b.v[1], b.v[2]);
+  s.ccs.pending.push_back({&a, &b, coef, draw(s, u, coef)});
+}
+
+// The turns of the pass's collisions; m1, m2 the mass fractions of its two species. A turn
+// costs as much as pushing some ten particles, so fewer pairs than particles take the threads.
+void turn_pending(Sim& s, float m1, float m2) {
+  constexpr int PAIRS_MIN = PARALLEL_MIN / 8;  // [pairs]
+  constexpr int ahead = 16;                    // pairs fetched ahead [count]
+  std::vector<Pending>& p = s.ccs.pending;
+  const int n = static_cast<int>(p.size());
+#pragma omp parallel for schedule(static) if (n >= PAIRS_MIN)
+  for (int k = 0; k < n; k++) {
+    if (k + ahead < n) {  // the pairs lie anywhere in the pass's copies
+      __builtin_prefetch(p[static_cast<std::size_t>(k + ahead)].a, 1);
+      __builtin_prefetch(p[static_cast<std::size_t>(k + ahead)].b, 1);
+    }
+    const Pending& c = p[static_cast<std::size_t>(k)];
+    Member &a = *c.a, &b = *c.b;
+    const Relative u = relative(a.v[0], a.v[1], a.v[2], b.v[0], b.v[1], b.v[2]);
+    apply_turn(&a.v[0], &a.v[1], &a.v[2], &b.v[0], &b.v[1], &b.v[2], m1, m2, u,
+               polar_angle(u, c.coef, c.d), c.d.phi);
+  }
+  p.clear();
 }
 
 // The slot a uniform variate draws among n undrawn ones (1-based).
@@ -147,9 +239,10 @@ void same_species(Sim& s, int isp, std::vector<Member>& m, bool lists) {
       look_ahead(s, M, n - 1, 2);
       Member& b = M[st.col[c] - 1];
       st.col[c] = 0;
-      collide(s, a, b, 0.5f, 0.5f, st.ppl[c]);
+      collide(s, a, b, st.ppl[c]);
     }
   }
+  turn_pending(s, 0.5f, 0.5f);
 }
 
 // Species 1 against species 0, cell by cell, in the order the particles were drawn; the surplus
@@ -169,10 +262,10 @@ void species_0_1(Sim& s, std::vector<Member>& m0, std::vector<Member>& m1) {
         __builtin_prefetch(&m1[static_cast<std::size_t>(L1[k + ahead])], 1);
         __builtin_prefetch(&m0[static_cast<std::size_t>(L0[k + ahead])], 1);
       }
-      collide(s, m1[static_cast<std::size_t>(L1[k])], m0[static_cast<std::size_t>(L0[k])], s.m_0,
-              s.m_1, coef);
+      collide(s, m1[static_cast<std::size_t>(L1[k])], m0[static_cast<std::size_t>(L0[k])], coef);
     }
   }
+  turn_pending(s, s.m_0, s.m_1);
 }
 
 }  // namespace

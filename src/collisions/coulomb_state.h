@@ -35,12 +35,27 @@ struct CoulombRecord {
     int index;   // the particle's place in the species' arrays [index]
   };
 
+  // The random variates of one collision.
+  struct Draws {
+    float phi;  // azimuth [rad]
+    float R;    // variate of the polar angle [1]
+    float iso;  // variate of the isotropic polar angle, -1 when the small-angle law holds [1]
+  };
+
+  // A collision of the pairing whose variates are drawn and whose turn is still to come.
+  struct Pending {
+    Member *a, *b;  // the pair
+    float coef;     // collision coefficient of the pair's cell [(cells per step)^3]
+    Draws d;
+  };
+
   struct CoulombState {     // the Coulomb pairing's scratch, allocated on the first call
     bool init_flag = true;  // the arrays are still to be allocated [flag]
     // [ccc][np] the particles of each species, in the order drawn once the pairing has run [-]
     std::vector<std::vector<Member>> members;
     std::vector<std::vector<Member>> ordered;  // [2][np] species 0 and 1 by particle index [-]
     ivec col;  // [nc] 1-based slot of the copy waiting in each cell, 0 = none [index]
+    std::vector<Pending> pending;  // the current pass's collisions, in the order drawn [-]
     fvec ppl;  // [nc] collision coefficient of the current species per cell [(cells per step)^3]
   } ccs;
 };

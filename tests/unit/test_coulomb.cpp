@@ -135,6 +135,53 @@ TEST_F(CoulombTest, PairCollisionConservesAndTurnsByTheDrawnAngle) {
   }
 }
 
+// The state word that tempering turns into y: each step of the tempering is undone in turn,
+// the shifted ones by repeating the step until every bit is fixed.
+std::uint32_t untemper(std::uint32_t y) {
+  std::uint32_t x = y ^ (y >> 18);
+  y = x;
+  for (int k = 0; k < 3; k++) x = y ^ ((x << 15) & 0xefc60000U);
+  y = x;
+  for (int k = 0; k < 5; k++) x = y ^ ((x << 7) & 0x9d2c5680U);
+  y = x;
+  for (int k = 0; k < 3; k++) x = y ^ (x >> 11);
+  return x;
+}
+
+// At the cap itself the number of draws follows the angle exactly: with R set through the
+// stream at the bottom of its binade (where |ln R| is largest for its exponent), in it and at 1,
+// and coefficients one float step and 10^-6 on either side of the one that puts chi at pi/2,
+// ccvel draws a third number exactly when the independent evaluation of chi is above pi/2.
+TEST_F(CoulombTest, PairCollisionDrawsTheCapExactlyAtItsEdge) {
+  Sim& s = coulomb(2);
+  const Vel v1{0.3f, -0.1f, 0.2f}, v2{-0.1f, 0.2f, 0.05f};
+  const double U = len(v1.x - v2.x, v1.y - v2.y, v1.z - v2.z);
+  frand(s);  // the generator's array is filled: the next draws read mt[1], mt[2], mt[3]
+  int capped = 0, below = 0;
+  for (std::uint32_t word : {0x80000000U, 0x40000000U, 0x00400000U, 0x80000200U, 0xc0000000U,
+                             0x12345678U, 0xffffffffU}) {
+    const double R = frand_of(word);
+    ASSERT_GT(R, 0.0);
+    const double edge = 1.570796327 * 1.570796327 * U * U * U / std::fabs(std::log(R));
+    const float c0 = static_cast<float>(edge);
+    for (float coef :
+         {c0, std::nextafter(c0, 0.0f), std::nextafter(c0, 1e30f),
+          static_cast<float>(edge * (1 - 1e-6)), static_cast<float>(edge * (1 + 1e-6))}) {
+      if (!std::isfinite(coef)) continue;  // R = 1: no coefficient reaches the cap
+      const bool over = std::sqrt(std::fabs(std::log(R)) * coef / (U * U * U)) > 1.570796327;
+      (over ? capped : below)++;
+      s.rng.mti = 1;
+      s.rng.mt[2] = untemper(word);
+      ASSERT_EQ(temper(s.rng.mt[2]), word);
+      Vel a = v1, b = v2;
+      ccvel(s, &a.x, &a.y, &a.z, &b.x, &b.y, &b.z, 0.5f, 0.5f, coef);
+      EXPECT_EQ(s.rng.mti - 1, over ? 3 : 2) << "R " << R << " coef " << coef;
+    }
+  }
+  EXPECT_GT(capped, 10);
+  EXPECT_GT(below, 10);
+}
+
 // Equal velocities turn nothing (the capped angle acts on a zero relative velocity); a cell
 // coefficient of 0 deflects nothing even when the stream gives R = 0, where |ln R| is infinite.
 TEST_F(CoulombTest, PairCollisionWithoutEffect) {
