@@ -44,9 +44,9 @@ struct CoulombRecord {
 
   // A collision of the pairing whose variates are drawn and whose turn is still to come.
   struct Pending {
-    Member *a, *b;  // the pair
+    Member *a, *b;  // the pair's copies [-]
     float coef;     // collision coefficient of the pair's cell [(cells per step)^3]
-    Draws d;
+    Draws d;        // its random variates [-]
   };
 
   struct CoulombState {     // the Coulomb pairing's scratch, allocated on the first call

@@ -105,4 +105,6 @@ struct Sim : ParticleRecord,
   ~Sim();
 };
 
+inline float frand(Sim& s) { return frand_of(genrand_int32(s.rng)); }
+
 }  // namespace tesmo

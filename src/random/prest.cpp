@@ -69,15 +69,10 @@ static void twist(Mt19937& g) {
   g.mti = 0;
 }
 
-std::uint32_t genrand_int32(Mt19937& g) {
-  if (g.mti >= Mt19937::N) {
-    if (g.mti == Mt19937::N + 1) init_genrand(g, 5489U);  // never seeded
-    twist(g);
-  }
-  return temper(g.mt[g.mti++]);
+void refill(Mt19937& g) {
+  if (g.mti == Mt19937::N + 1) init_genrand(g, 5489U);  // never seeded
+  twist(g);
 }
-
-float frand(Sim& s) { return frand_of(genrand_int32(s.rng)); }
 
 double revers(unsigned int num) {
   double f = 0.5, sum = 0.0;

@@ -19,7 +19,6 @@ struct Mt19937 {
 
 void init_genrand(Mt19937& g, std::uint32_t seed);
 void init_by_array(Mt19937& g, const std::uint32_t* init_key, int key_length);
-std::uint32_t genrand_int32(Mt19937& g);
 // The output function of the generator: a word of the state, tempered.
 inline std::uint32_t temper(std::uint32_t y) {
   y ^= (y >> 11);
@@ -27,6 +26,14 @@ inline std::uint32_t temper(std::uint32_t y) {
   y ^= (y << 15) & 0xefc60000U;
   y ^= (y >> 18);
   return y;
+}
+// All 624 words of the state anew, seeding a generator never seeded with 5489 first.
+void refill(Mt19937& g);
+// The next word of the stream (inline: the hot loops draw one or more words per particle).
+inline std::uint32_t genrand_int32(Mt19937& g) {
+  if (g.mti >= Mt19937::N) [[unlikely]]
+    refill(g);
+  return temper(g.mt[g.mti++]);
 }
 
 // The word `ahead` draws after the next one, without drawing anything; false when it lies
@@ -37,11 +44,12 @@ inline bool peek_int32(const Mt19937& g, int ahead, std::uint32_t& out) {
   return true;
 }
 
-// Uniform variate in [0, 1], both ends included (float rounding of u/(2^32 - 1)).
-float frand(Sim& s);
+// Uniform variate in [0, 1], both ends included (float rounding of u/(2^32 - 1)). frand(s)
+// draws it from the run's stream; it is inline and defined with the Sim record (ardun.h).
 inline float frand_of(std::uint32_t u) {
   return static_cast<float>(static_cast<double>(u) * inv_2_32_minus_1);
 }
+inline float frand(Sim& s);
 
 // Base-2 radical inverse: bit k of num contributes 2^-(k+1).
 double revers(unsigned int num);
