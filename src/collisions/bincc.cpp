@@ -197,24 +197,32 @@ int slot_of(float u, int n) {
 // draws them (results do not depend on it). The next draw, `skip` words ahead, is for n
 // undrawn slots; each later draw follows one or three words after the one before (a collision
 // takes two), so the draw `later` draws on lies at one of later + 1 places: all of them are
-// fetched. (Inlined by force: the compiler takes a procedure that only fetches for one
+// fetched. A word w draws slot w n / 2^32 to within rounding, which is near enough for
+// fetching. (Inlined by force: the compiler takes a procedure that only fetches for one
 // without effect and drops its calls.)
 [[gnu::always_inline]] inline void look_ahead(const Sim& s, const Member* M, int n, int skip) {
   constexpr int later = 3;  // draws [count]
   std::uint32_t w;
   if (n - later < 1) return;
+  const auto undrawn = static_cast<std::uint64_t>(n - later);
   for (int k = 0; k <= later; k++)
-    if (peek_int32(s.rng, skip + later + 2 * k, w))
-      __builtin_prefetch(&M[slot_of(frand_of(w), n - later) - 1], 1);
+    if (peek_int32(s.rng, skip + later + 2 * k, w)) __builtin_prefetch(&M[w * undrawn >> 32], 1);
+}
+
+// The particles of each cell (as 0-based indices) in the order drawn, from the copies after
+// the drawing: the copy drawn first stands in the last slot, the one drawn last in the first.
+// Listed after the drawing, so that the drawing's own loop does the least.
+void cell_lists(const std::vector<Member>& m, imat& lists) {
+  for (ivec& row : lists) row.clear();
+  for (auto a = m.rbegin(); a != m.rend(); ++a)
+    if (a->cell >= 0) lists[static_cast<std::size_t>(a->cell)].push_back(a->index);
 }
 
 // Same-species collisions of isp. With lists, the particles of each cell are also recorded in
-// the order drawn (as 0-based indices) for the pass of species 0 against species 1.
+// the order drawn for the pass of species 0 against species 1.
 void same_species(Sim& s, int isp, std::vector<Member>& m, bool lists) {
   auto& st = s.ccs;
   const int np = s.np[isp];
-  if (lists)
-    for (ivec& row : s.Ldav[isp]) row.clear();
   std::fill(st.col.begin(), st.col.end(), 0);
   const float* sr = s.srho[isp].data();
   for (int c = 0; c < s.nc; c++) st.ppl[c] = (sr[c + 1] + sr[c]) * s.pp[isp];
@@ -231,7 +239,6 @@ void same_species(Sim& s, int isp, std::vector<Member>& m, bool lists) {
       look_ahead(s, M, n - 1, 0);
       continue;
     }
-    if (lists) s.Ldav[isp][c].push_back(a.index);
     if (st.col[c] == 0) {
       st.col[c] = n;  // waits for a partner
       look_ahead(s, M, n - 1, 0);
@@ -243,6 +250,7 @@ void same_species(Sim& s, int isp, std::vector<Member>& m, bool lists) {
     }
   }
   turn_pending(s, 0.5f, 0.5f);
+  if (lists) cell_lists(m, s.Ldav[isp]);
 }
 
 // Species 1 against species 0, cell by cell, in the order the particles were drawn; the surplus
