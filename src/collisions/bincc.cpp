@@ -167,7 +167,8 @@ void collide(Sim& s, Member& a, Member& b, float coef) {
 }
 
 // The turns of the pass's collisions; m1, m2 the mass fractions of its two species. A turn
-// costs as much as pushing some ten particles, so fewer pairs than particles take the threads.
+// costs about as much as pushing seven particles (some 230 instructions against 34), so fewer
+// pairs than particles take the threads.
 void turn_pending(Sim& s, float m1, float m2) {
   constexpr int PAIRS_MIN = PARALLEL_MIN / 8;  // [pairs]
   constexpr int ahead = 16;                    // pairs fetched ahead [count]
