@@ -432,6 +432,7 @@ void apply(Sim& s, const std::string& bytes, const std::string& name, bool with_
   Carry c;
   state_items(s, c, in);
   if (!in.at_end()) throw Fatal("State: file " + name + " is damaged: data follow the last item");
+  retemper(s.rng);  // the file holds the state; the stream's words follow from it
   if (!s.movie.first && s.movie.name.empty()) s.movie.name = s.dargv2 + ".movie.txt";
   s.continuation.carry = c;
 }

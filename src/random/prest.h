@@ -11,10 +11,13 @@ namespace tesmo {
 struct Sim;
 
 // Generator state of the 32-bit Mersenne Twister; mti = 625 marks a generator never seeded.
+// The words of the stream are tempered when the state is made anew, four at a time, so that a
+// draw is one load: out[k] is mt[k] tempered for every k from mti on.
 struct Mt19937 {
   static constexpr int N = 624;  // words of the state [count]
   std::uint32_t mt[N] = {};      // the state [32-bit words]
-  int mti = N + 1;               // next word to temper, N + 1 = never seeded [index]
+  int mti = N + 1;               // next word to draw, N + 1 = never seeded [index]
+  std::uint32_t out[N] = {};     // the state's words tempered: the stream's words [32-bit words]
 };
 
 void init_genrand(Mt19937& g, std::uint32_t seed);
@@ -27,20 +30,23 @@ inline std::uint32_t temper(std::uint32_t y) {
   y ^= (y >> 18);
   return y;
 }
-// All 624 words of the state anew, seeding a generator never seeded with 5489 first.
+// All 624 words of the state anew and tempered, seeding a generator never seeded with 5489
+// first.
 void refill(Mt19937& g);
+// The tempered words anew from the state, for a state set from outside (a restored run).
+void retemper(Mt19937& g);
 // The next word of the stream (inline: the hot loops draw one or more words per particle).
 inline std::uint32_t genrand_int32(Mt19937& g) {
   if (g.mti >= Mt19937::N) [[unlikely]]
     refill(g);
-  return temper(g.mt[g.mti++]);
+  return g.out[g.mti++];
 }
 
 // The word `ahead` draws after the next one, without drawing anything; false when it lies
 // beyond the words the generator holds now. Only for looking ahead (prefetching memory).
 inline bool peek_int32(const Mt19937& g, int ahead, std::uint32_t& out) {
   if (g.mti + ahead >= Mt19937::N) return false;
-  out = temper(g.mt[g.mti + ahead]);
+  out = g.out[g.mti + ahead];
   return true;
 }
 

@@ -172,7 +172,8 @@ TEST_F(CoulombTest, PairCollisionDrawsTheCapExactlyAtItsEdge) {
       (over ? capped : below)++;
       s.rng.mti = 1;
       s.rng.mt[2] = untemper(word);
-      ASSERT_EQ(temper(s.rng.mt[2]), word);
+      retemper(s.rng);
+      ASSERT_EQ(s.rng.out[2], word);
       Vel a = v1, b = v2;
       ccvel(s, &a.x, &a.y, &a.z, &b.x, &b.y, &b.z, 0.5f, 0.5f, coef);
       EXPECT_EQ(s.rng.mti - 1, over ? 3 : 2) << "R " << R << " coef " << coef;
@@ -195,6 +196,7 @@ TEST_F(CoulombTest, PairCollisionWithoutEffect) {
 
   frand(s);         // the generator's array is filled: the next draws read mt[1], mt[2]
   s.rng.mt[2] = 0;  // tempering maps 0 to 0, so the second draw, R, is exactly 0
+  retemper(s.rng);
   Vel c{0.3f, 0.1f, 0.0f}, d{-0.2f, 0.0f, 0.1f};
   ccvel(s, &c.x, &c.y, &c.z, &d.x, &d.y, &d.z, 0.5f, 0.5f, 0.0f);
   EXPECT_TRUE(c.x == 0.3f && c.y == 0.1f && c.z == 0.0f && d.x == -0.2f && d.y == 0.0f &&

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <random>
 
 #include "driver/ardun.h"
@@ -52,6 +53,20 @@ TEST(Random, PeekShowsTheComingWordsWithoutDrawingThem) {
     ASSERT_EQ(genrand_int32(g), next);  // the looks ahead drew nothing
   }
   EXPECT_GT(seen, 1200 * 7);  // nearly every look ahead is answered
+}
+
+// A state taken from outside (as a restored run takes the words and the place of a dump's
+// companion) continues the stream once its tempered words are made anew from it.
+TEST(Random, StateSetFromOutsideContinuesTheStream) {
+  Mt19937 g;
+  const std::uint32_t key[4] = {0x123, 0x234, 0x345, 0x456};
+  init_by_array(g, key, 4);
+  for (int i = 0; i < 1000; i++) genrand_int32(g);
+  Mt19937 restored;
+  std::copy(std::begin(g.mt), std::end(g.mt), std::begin(restored.mt));
+  restored.mti = g.mti;
+  retemper(restored);
+  for (int i = 0; i < 2000; i++) ASSERT_EQ(genrand_int32(restored), genrand_int32(g)) << i;
 }
 
 TEST(Random, FrandEnds) {
