@@ -7,6 +7,9 @@ struct Sim;
 
 void accum(Sim& s);                  // node counts and charge density
 void avq(Sim& s, int isp, int qtp);  // node counts of one species (and its moments)
+// Node counts (and moments) of every species, as avq gives them; a fast run's weighing shares
+// the threads among the chunks of all species at once.
+void avq_all(Sim& s, int qtp);
 void One_2_One(float* theArray, int nmax, int loops);    // 1-6-1 filter, mirror ends
 void One_2_One_d(float* theArray, int nmax, int loops);  // 1-2-1 filter, mirror ends
 

@@ -78,7 +78,7 @@ void accum(Sim& s) {
   for (int i = 0; i <= nc; i++) rho[i] = s.rhoback;
   // the float copy of the positions for the phase-space window is made by that window when it
   // is painted (display/initwin.cpp), not here at every step
-  for (int isp = 0; isp < s.nsp; isp++) avq(s, isp, s.qtp);
+  avq_all(s, s.qtp);
   for (int isp = 0; isp < s.nsp; isp++) {
     float* sr = s.srho[isp].data();
     if (s.reflux < 2)

@@ -1,6 +1,7 @@
 // Node counts and profile moments: linear (cloud-in-cell) weighting of every particle to its
 // two nearest nodes, the wall nodes corrected for the half cell they see, and on request the
 // mean velocity, temperature, heat fluxes, parallel flow and anisotropy at the nodes.
+#include <algorithm>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -254,6 +255,21 @@ void weigh(Sim& s, int isp, float* rho) {
   });
 }
 
+// The raw weight sums of every species into its srho (zeros), each to the bit as weigh forms
+// it; the threads share the chunks of all species.
+void weigh_all(Sim& s) {
+  const int ng = s.nc + 1, nsp = s.nsp;
+  std::vector<float*> rho(static_cast<std::size_t>(nsp));
+  for (int isp = 0; isp < nsp; isp++) rho[static_cast<std::size_t>(isp)] = s.srho[isp].data();
+  const double xnc = s.xnc;
+  chunked_node_sums_of(
+      nsp, s.np.data(), ng, rho.data(), [&s, xnc, ng](int isp, int lo, int hi, float* sums) {
+        const double* x = s.x[isp].data();
+        partial_sums(ng, sums,
+                     [&](float* acc, int stride) { weigh_chunk(x, xnc, lo, hi, stride, acc); });
+      });
+}
+
 // A pass over all particles in chunks on every core, its node sums into p.acc (zeros); with
 // four partial sums per chunk on the grids weigh keeps them for, so that the weight sums are
 // those of weigh to the bit.
@@ -388,17 +404,13 @@ void probe_temperatures(Sim& s, int isp, int q) {
 
 }  // namespace
 
-void avq(Sim& s, int isp, int qtp) {
+namespace {
+
+// The raw weight sums of species isp to node counts: the wall-node rule and the weight divisor;
+// and the probe temperatures.
+void finish_counts(Sim& s, int isp, int qtp) {
   float* rho = s.srho[isp].data();
   const int nc = s.nc;
-  for (int j = 0; j <= nc; j++) rho[j] = 0;
-  // the moments use the raw weight sums, before the wall-node rule and the weight divisor
-  if (qtp == 1 || qtp == 2)
-    full_moments(s, isp, qtp, rho);
-  else if (qtp == 3 || qtp == 4)
-    reduced_moments(s, isp, qtp, rho);
-  else
-    weigh(s, isp, rho);
   if (s.reflux != 3) {
     // a wall node collects from one cell only; a reflecting wall is a mirror, so its node
     // gets as much again from the image side
@@ -411,6 +423,32 @@ void avq(Sim& s, int isp, int qtp) {
   probe_temperatures(s, isp, qtp);
   const float wt = static_cast<float>(s.wt[isp]);
   for (int j = 0; j <= nc; j++) rho[j] /= wt;
+}
+
+}  // namespace
+
+void avq(Sim& s, int isp, int qtp) {
+  float* rho = s.srho[isp].data();
+  const int nc = s.nc;
+  for (int j = 0; j <= nc; j++) rho[j] = 0;
+  // the moments use the raw weight sums, before the wall-node rule and the weight divisor
+  if (qtp == 1 || qtp == 2)
+    full_moments(s, isp, qtp, rho);
+  else if (qtp == 3 || qtp == 4)
+    reduced_moments(s, isp, qtp, rho);
+  else
+    weigh(s, isp, rho);
+  finish_counts(s, isp, qtp);
+}
+
+void avq_all(Sim& s, int qtp) {
+  if (qtp != 0) {
+    for (int isp = 0; isp < s.nsp; isp++) avq(s, isp, qtp);
+    return;
+  }
+  for (int isp = 0; isp < s.nsp; isp++) std::fill_n(s.srho[isp].data(), s.nc + 1, 0.0f);
+  weigh_all(s);
+  for (int isp = 0; isp < s.nsp; isp++) finish_counts(s, isp, qtp);
 }
 
 }  // namespace tesmo

@@ -49,7 +49,7 @@ inline float interpolate(const float* a, double x, double xnc) {
 // Where the push of a species notes the particles it leaves outside the walls, for the
 // boundary sweep of this step.
 struct OutsideNotes {
-  int chunks;
+  int units;
   int* at;
   int* count;
 };
@@ -59,19 +59,19 @@ OutsideNotes start_notes(Sim& s, int isp) {
   if (static_cast<int>(s.outside.size()) != s.nsp) s.outside.resize(static_cast<size_t>(s.nsp));
   Sim::OutsideList& l = s.outside[static_cast<size_t>(isp)];
   const int np = s.np[isp];
-  const int chunks = chunk_count(np);
+  const int units = unit_count(np);
   if (!sweep_uses_notes(s, isp)) {
     l.n0 = -1;
-    return {chunks, nullptr, nullptr};
+    return {units, nullptr, nullptr};
   }
   if (static_cast<int>(l.at.size()) < np) l.at.resize(static_cast<size_t>(np));
-  l.count.assign(static_cast<size_t>(chunks), 0);
+  l.count.assign(static_cast<size_t>(units), 0);
   l.n0 = np;
-  return {chunks, l.at.data(), l.count.data()};
+  return {units, l.at.data(), l.count.data()};
 }
 
 // Notes the particles of a range that are outside the walls (an undefined position counts as
-// outside) in ascending order, and returns their count. The chunk's positions are still in
+// outside) in ascending order, and returns their count. The unit's positions are still in
 // the cache from its push; nearly every group of four lies inside, which one test finds.
 int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
   int m = 0;
@@ -125,10 +125,10 @@ void push(Sim& s) {
     const float n = static_cast<float>(s.nstep[isp]);
     const int np = s.np[isp];
     const OutsideNotes notes = start_notes(s, isp);
-    // every particle is pushed on its own; the threads share the chunks
+    // every particle is pushed on its own; the threads share the units
 #pragma omp parallel for schedule(static) if (np >= PARALLEL_MIN)
-    for (int k = 0; k < notes.chunks; k++) {
-      const ChunkRange cr = chunk_range(k, np);
+    for (int k = 0; k < notes.units; k++) {
+      const ChunkRange cr = unit_range(k, np);
       for (int i = cr.lo; i < cr.hi; i++) {
         float kick = 0, etemp = 0;
         if constexpr (transverse) etemp = transverse_kick(s, isp, x[i]);

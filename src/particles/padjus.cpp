@@ -382,18 +382,18 @@ void runaway_check(const Sim& s, int isp, double x) {
 // position), in ascending order.
 struct Outside {
   const Sim::OutsideList& l;
-  int chunk = 0;  // the next chunk to read [index]
-  int pos = 0;    // the next entry of that chunk [index]
+  int unit = 0;  // the next unit of the push to read [index]
+  int pos = 0;   // the next entry of that unit [index]
 
   // The first slot from `from` on (from > every slot asked before) that is outside, or n if
   // none is. The slots below n0 are those the list was made of, unchanged since: a wall event
   // refills only the slot it happened at, and that slot is looked at directly. Slots from n0
   // on are twins added in this step's sweeps, looked at one by one.
   int next(const double* x, int from, int n, double xnc) {
-    const int nch = static_cast<int>(l.count.size());
-    for (; chunk < nch; chunk++, pos = 0)
-      for (; pos < l.count[static_cast<std::size_t>(chunk)]; pos++) {
-        const int j = l.at[static_cast<std::size_t>(chunk * CHUNK + pos)];
+    const int units = static_cast<int>(l.count.size());
+    for (; unit < units; unit++, pos = 0)
+      for (; pos < l.count[static_cast<std::size_t>(unit)]; pos++) {
+        const int j = l.at[static_cast<std::size_t>(unit * UNIT + pos)];
         if (j >= from) return j < n ? j : n;
       }
     int j = std::max(from, l.n0);

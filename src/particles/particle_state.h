@@ -58,11 +58,11 @@ struct ParticleRecord {
     fmat extra;  // [nsp][2] fraction of a particle still owed to each wall [particles]
   } walls;
   // The particles outside the walls after this step's push, noted by the mover for the
-  // boundary sweep (scratch of one step, not state): chunk k of a species notes its own in
-  // ascending order from slot k*CHUNK of `at` on, and their count in `count[k]`.
+  // boundary sweep (scratch of one step, not state): unit k of a species' push notes its own
+  // in ascending order from slot k*UNIT of `at` on, and their count in `count[k]`.
   struct OutsideList {
     ivec at;      // [MAXLEN] slots of the particles outside [index]
-    ivec count;   // [chunks] particles noted by each chunk [count]
+    ivec count;   // [units] particles noted by each unit of the push [count]
     int n0 = -1;  // particles when the list was made, -1 when it was not [particles]
   };
   std::vector<OutsideList> outside;  // [nsp] one list per species [lists]

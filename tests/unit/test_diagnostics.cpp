@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
+#include "base/chunks.h"
 #include "deck_fixture.h"
 #include "diagnostics/diagnostics.h"
 #include "fields/fields.h"
@@ -158,6 +160,38 @@ TEST_F(DeckTest, MomentSmoothing) {
     else
       One_2_One(want.data(), s.nc, 1);
     EXPECT_EQ(got[k], want) << k;
+  }
+}
+
+// The node counts of every species at once are those of each species on its own, to the bit:
+// species of several chunks and a partial one, of one chunk and of none, with particles on
+// and beyond the walls that are not counted.
+TEST_F(DeckTest, NodeCountsOfAllSpeciesAtOnceAreEachSpeciesOwn) {
+  Sim& s = startup(make_deck({{2, "0.0 0.0 16 0 60000 0.0 0"}}));
+  ASSERT_EQ(s.qtp, 0);
+  Mt19937 g;
+  init_genrand(g, 7);
+  for (const int n1 : {0, 5000, 4 * CHUNK + 1}) {
+    SCOPED_TRACE(n1);
+    clear(s);
+    const int sizes[2] = {4 * CHUNK + 123, n1};
+    for (int isp = 0; isp < 2; isp++)
+      for (int i = 0; i < sizes[isp]; i++) {
+        const double x =
+            i % 97 == 0 ? (i % 3) * 0.5 * s.xnc : 1.1 * s.xnc * frand_of(genrand_int32(g));
+        place(s, isp, x, 0.0f);
+      }
+    std::vector<fvec> own;
+    for (int isp = 0; isp < 2; isp++) {
+      avq(s, isp, 0);
+      own.push_back(s.srho[isp]);
+      std::fill(s.srho[isp].begin(), s.srho[isp].end(), -1.0f);
+    }
+    avq_all(s, 0);
+    for (int isp = 0; isp < 2; isp++)
+      for (int j = 0; j <= s.nc; j++)
+        ASSERT_EQ(std::memcmp(&s.srho[isp][j], &own[isp][j], sizeof(float)), 0) << isp << " " << j;
+    EXPECT_GT(own[0][3], 0.0f);
   }
 }
 
