@@ -4,6 +4,10 @@
 // The particles are pushed on every core.
 #include "particles/mover.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/chunks.h"
 #include "driver/ardun.h"
 #include "particles/particles.h"
@@ -40,7 +44,7 @@ void acceleration_table(Sim& s, int isp) {
 // Linear interpolation of the acceleration at x; none beyond the right wall, nor a cell or
 // more beyond the left wall, where a particle may gyrate for a while.
 inline float interpolate(const float* a, double x, double xnc) {
-  if (x > xnc || x <= -1.0) return 0.0f;
+  if (!(x > -1.0 && x <= xnc)) return 0.0f;  // (an undefined position feels no field either)
   const int j = static_cast<int>(x);
   const float f = static_cast<float>(x - j);
   return a[j] + (a[j + 1] - a[j]) * f;
@@ -90,6 +94,41 @@ int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
   return m;
 }
 
+#if defined(__SSE2__)
+// The field-kick push of particles i .. i+3 at once (no magnetic field, no transverse field):
+// four lanes, each rounded exactly as the one-particle push rounds, so the results are the
+// same to the bit. A lane where no field acts takes cell 0 and a kick of 0. Returns the lanes
+// (bit k for particle i + k) that the push leaves outside the walls.
+inline int kick_four(const float* a, double* x, float* vx, int i, double xnc, float n) {
+  const __m128d x0 = _mm_loadu_pd(x + i), x1 = _mm_loadu_pd(x + i + 2);
+  const __m128d lo = _mm_set1_pd(-1.0), hi = _mm_set1_pd(xnc);
+  const __m128d in0 = _mm_and_pd(_mm_cmpgt_pd(x0, lo), _mm_cmple_pd(x0, hi));
+  const __m128d in1 = _mm_and_pd(_mm_cmpgt_pd(x1, lo), _mm_cmple_pd(x1, hi));
+  const __m128d xm0 = _mm_and_pd(x0, in0), xm1 = _mm_and_pd(x1, in1);
+  const __m128i j0 = _mm_cvttpd_epi32(xm0), j1 = _mm_cvttpd_epi32(xm1);
+  const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(xm0, _mm_cvtepi32_pd(j0))),
+                                 _mm_cvtpd_ps(_mm_sub_pd(xm1, _mm_cvtepi32_pd(j1))));
+  alignas(16) int c[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(c), _mm_unpacklo_epi64(j0, j1));
+  const __m128 a0 = _mm_setr_ps(a[c[0]], a[c[1]], a[c[2]], a[c[3]]);
+  const __m128 a1 = _mm_setr_ps(a[c[0] + 1], a[c[1] + 1], a[c[2] + 1], a[c[3] + 1]);
+  const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in0), _mm_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 kick = _mm_and_ps(_mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), f)), in);
+  const __m128 v = _mm_add_ps(_mm_loadu_ps(vx + i), kick);
+  _mm_storeu_ps(vx + i, v);
+  const __m128 d = _mm_mul_ps(_mm_set1_ps(n), v);
+  const __m128d y0 = _mm_add_pd(x0, _mm_cvtps_pd(d));
+  const __m128d y1 = _mm_add_pd(x1, _mm_cvtps_pd(_mm_movehl_ps(d, d)));
+  _mm_storeu_pd(x + i, y0);
+  _mm_storeu_pd(x + i + 2, y1);
+  // between the walls: 0 <= x <= xnc (false for an undefined position)
+  const __m128d zero = _mm_setzero_pd();
+  const int b0 = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(y0, zero), _mm_cmple_pd(y0, hi)));
+  const int b1 = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(y1, zero), _mm_cmple_pd(y1, hi)));
+  return ~(b0 | b1 << 2) & 0xf;
+}
+#endif
+
 struct Rotation {
   float tx, tz, sx, sz, tkv;
 };
@@ -129,7 +168,18 @@ void push(Sim& s) {
 #pragma omp parallel for schedule(static) if (np >= PARALLEL_MIN)
     for (int k = 0; k < notes.units; k++) {
       const ChunkRange cr = unit_range(k, np);
-      for (int i = cr.lo; i < cr.hi; i++) {
+      int i = cr.lo, noted = 0;  // the particles before i that are outside are noted
+#if defined(__SSE2__)
+      if constexpr (A == FieldKick)
+        for (; i + 4 <= cr.hi; i += 4) {
+          const int out = kick_four(a, x, vx, i, xnc, n);
+          if (out != 0 && notes.at != nullptr) [[unlikely]]
+            for (int lane = 0; lane < 4; lane++)
+              if (out >> lane & 1) notes.at[cr.lo + noted++] = i + lane;
+        }
+#endif
+      const int pushed = i;  // the one-particle push goes on from here
+      for (; i < cr.hi; i++) {
         float kick = 0, etemp = 0;
         if constexpr (transverse) etemp = transverse_kick(s, isp, x[i]);
         if constexpr (field) {
@@ -150,7 +200,8 @@ void push(Sim& s) {
         if constexpr (transverse) vy[i] += etemp;
         x[i] += static_cast<double>(n * vx[i]);
       }
-      if (notes.at) notes.count[k] = note_outside(x, cr, xnc, notes.at + cr.lo);
+      if (notes.at)
+        notes.count[k] = noted + note_outside(x, {pushed, cr.hi}, xnc, notes.at + cr.lo + noted);
     }
   }
 }
