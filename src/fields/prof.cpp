@@ -218,20 +218,27 @@ void thermal(const Pass& p, int lo, int hi) {
 void weigh_chunk(const double* x, double xnc, int lo, int hi, int stride, float* sums) {
   const Pass p{x, nullptr, nullptr, nullptr, xnc, nullptr, 0, nullptr};
   int i = hi - 1;
+  // the groups step by four, so lane k of every group adds to the same partial sum
+  float* r[4];
+  for (int k = 0; k < 4; k++) r[k] = sums + ((i - 3 + k) & 3) * stride;
   for (; i >= lo + 3; i -= 4) {
-    int c[4];
+    alignas(16) int c[4];
     __m128 w;
     if (!cells_and_weights(p, i - 3, c, w)) {
       weigh_range(x, xnc, i - 3, i + 1, stride, sums);
       continue;
     }
-    float wl[4];
-    _mm_storeu_ps(wl, w);
-    for (int k = 3; k >= 0; k--) {
-      float* r = sums + ((i - 3 + k) & 3) * stride;
-      r[c[k]] += 1 - wl[k];
-      r[c[k] + 1] += wl[k];
-    }
+    alignas(16) float wl[4], wl0[4];
+    _mm_store_ps(wl, w);
+    _mm_store_ps(wl0, _mm_sub_ps(_mm_set1_ps(1.0f), w));
+    r[3][c[3]] += wl0[3];
+    r[3][c[3] + 1] += wl[3];
+    r[2][c[2]] += wl0[2];
+    r[2][c[2] + 1] += wl[2];
+    r[1][c[1]] += wl0[1];
+    r[1][c[1] + 1] += wl[1];
+    r[0][c[0]] += wl0[0];
+    r[0][c[0] + 1] += wl[0];
   }
   weigh_range(x, xnc, lo, i + 1, stride, sums);
 }
