@@ -72,6 +72,9 @@ struct Pass {
   v4* acc;         // per node sums: particle i adds to those from acc + (i mod 4) * stride
   int stride;      // nodes between the partial sums, 0 for one sum
   const v4* mean;  // per node {mx, my, mz, 0}: the second pass only
+  // lane k of each group of four adds to the partial sums from lane[k] on (set by run_pass:
+  // the groups step by four, so a lane keeps its partial sum)
+  v4* lane[4] = {};
 };
 
 // First pass, one particle: per node the weight and the weighted velocity components,
@@ -144,21 +147,20 @@ inline void add_lane(v4* acc, const int* c, __m128 u, __m128 w0, __m128 w) {
   a[c[k] + 1] = _mm_add_ps(a[c[k] + 1], _mm_mul_ps(u, lane<k>(w)));
 }
 
-// Lane k of the four rows becomes row k; the sums of the four particles i0 .. i0+3 then go to
+// Lane k of the four rows becomes row k; the sums of the four particles of a group then go to
 // the nodes in descending particle order, each to its partial sum.
-inline void add_rows(const Pass& p, int i0, const int* c, __m128 r0, __m128 r1, __m128 r2,
-                     __m128 r3, __m128 w0, __m128 w) {
+inline void add_rows(const Pass& p, const int* c, __m128 r0, __m128 r1, __m128 r2, __m128 r3,
+                     __m128 w0, __m128 w) {
   _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-  const int st = p.stride;
-  add_lane<3>(p.acc + ((i0 + 3) & 3) * st, c, r3, w0, w);
-  add_lane<2>(p.acc + ((i0 + 2) & 3) * st, c, r2, w0, w);
-  add_lane<1>(p.acc + ((i0 + 1) & 3) * st, c, r1, w0, w);
-  add_lane<0>(p.acc + (i0 & 3) * st, c, r0, w0, w);
+  add_lane<3>(p.lane[3], c, r3, w0, w);
+  add_lane<2>(p.lane[2], c, r2, w0, w);
+  add_lane<1>(p.lane[1], c, r1, w0, w);
+  add_lane<0>(p.lane[0], c, r0, w0, w);
 }
 
 inline void weigh_four(const Pass& p, int i0, const int* c, __m128 w) {
   const __m128 w0 = _mm_sub_ps(_mm_set1_ps(1.0f), w);
-  add_rows(p, i0, c, _mm_set1_ps(1.0f), _mm_loadu_ps(p.vx + i0), _mm_loadu_ps(p.vy + i0),
+  add_rows(p, c, _mm_set1_ps(1.0f), _mm_loadu_ps(p.vx + i0), _mm_loadu_ps(p.vy + i0),
            _mm_loadu_ps(p.vz + i0), w0, w);
 }
 
@@ -180,16 +182,18 @@ inline void thermal_four(const Pass& p, int i0, const int* c, __m128 w) {
   const __m128 v2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(X, X), _mm_mul_ps(Y, Y)), _mm_mul_ps(Z, Z));
   // halving is exact, so the product by 0.5 is the quotient by 2 of the scalar code
   const __m128 a = _mm_sub_ps(dx2, _mm_mul_ps(_mm_add_ps(dy2, dz2), _mm_set1_ps(0.5f)));
-  add_rows(p, i0, c, d2, _mm_mul_ps(dx, d2), _mm_mul_ps(v2, X), a, w0, w);
+  add_rows(p, c, d2, _mm_mul_ps(dx, d2), _mm_mul_ps(v2, X), a, w0, w);
 }
 
 // The particles [lo, hi) of a pass, in descending order.
 template <void (*One)(const Pass&, int, int, float),
           void (*Four)(const Pass&, int, const int*, __m128)>
-void run_pass(const Pass& p, int lo, int hi) {
+void run_pass(const Pass& pass, int lo, int hi) {
+  Pass p = pass;
+  for (int k = 0; k < 4; k++) p.lane[k] = p.acc + ((hi - 4 + k) & 3) * p.stride;
   int i = hi - 1;
   for (; i >= lo + 3; i -= 4) {
-    int c[4];
+    alignas(16) int c[4];
     __m128 w;
     if (cells_and_weights(p, i - 3, c, w)) {
       Four(p, i - 3, c, w);
