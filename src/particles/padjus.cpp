@@ -153,6 +153,30 @@ void left_wall(Sim& s, int isp, int i) {
   to_twin(s, isp, i);
 }
 
+// What counting a particle into the histograms of a window needs: the velocities and the bin
+// axes. The counting loops hold a copy of it: a count is stored into a float, which for the
+// compiler could change these floats, and it would read them again after every count.
+struct Axes {
+  const float *vx = nullptr, *vy = nullptr, *vz = nullptr;  // the species' velocities
+  float emin = 0, de = 0, nbin = 0, vx_min = 0, de_fvx = 0, nbin_fvx = 0;
+  bool magnetised = false;  // binned by the velocity along the field
+  float cs = 0, sn = 0;
+
+  // The velocity of particle i along the field (along x without a field).
+  float along(int i) const { return magnetised ? cs * vx[i] + sn * vz[i] : vx[i]; }
+
+  // Counts particle i, of velocity v along the field, into the energy and velocity
+  // histograms fe and fv of a window.
+  void bin(float* fe, float* fv, int i, float v) const {
+    const float E = (vx[i] * vx[i] + vy[i] * vy[i]) + vz[i] * vz[i];  // as Ep gives it
+    const float e = (E - emin) / de;
+    // truncation toward zero: a value just below an axis start still counts into bin 0
+    if (e > -1.0f && e < nbin) fe[static_cast<int>(e)] += 1;
+    const float u = (v - vx_min) / de_fvx;
+    if (u > -1.0f && u < nbin_fvx) fv[static_cast<int>(u)] += 1;
+  }
+};
+
 // The distribution-function windows of one species, held locally for a sweep: the bounds,
 // the bin axes, the histograms of this step, and the particles noted for them.
 struct Windows {
@@ -160,10 +184,7 @@ struct Windows {
   int count = 0;                    // windows
   std::vector<double> xs, xf;       // window bounds [cells]
   std::vector<float*> fe, fv;       // energy and velocity histograms of each window
-  const float *vx = nullptr, *vy = nullptr, *vz = nullptr;
-  float emin = 0, de = 0, nbin = 0, vx_min = 0, de_fvx = 0, nbin_fvx = 0;
-  bool magnetised = false;  // binned by the velocity along the field
-  float cs = 0, sn = 0;
+  Axes ax;
   int idx[CAP], which[CAP];  // particles noted during a scan and their windows
   std::vector<int> by_cell;  // [nc + 1] the window of every position in the cell, the
                              // window count for none, -1 where it depends on the position
@@ -177,18 +198,18 @@ struct Windows {
       fe.push_back(s.fe_mid[isp][w].data());
       fv.push_back(s.f_vpar[isp][w].data());
     }
-    vx = s.vx[isp].data();
-    vy = s.vy[isp].data();
-    vz = s.vz[isp].data();
-    emin = s.emin[isp];
-    de = s.de[isp];
-    nbin = static_cast<float>(s.nbin[isp]);
-    vx_min = s.vx_min[isp];
-    de_fvx = s.de_fvx[isp];
-    nbin_fvx = static_cast<float>(s.nbin_fvx[isp]);
-    magnetised = s.bmag > 0;
-    cs = s.cs;
-    sn = s.sn;
+    ax.vx = s.vx[isp].data();
+    ax.vy = s.vy[isp].data();
+    ax.vz = s.vz[isp].data();
+    ax.emin = s.emin[isp];
+    ax.de = s.de[isp];
+    ax.nbin = static_cast<float>(s.nbin[isp]);
+    ax.vx_min = s.vx_min[isp];
+    ax.de_fvx = s.de_fvx[isp];
+    ax.nbin_fvx = static_cast<float>(s.nbin_fvx[isp]);
+    ax.magnetised = s.bmag > 0;
+    ax.cs = s.cs;
+    ax.sn = s.sn;
     by_cell.resize(s.nc + 1);
     for (int c = 0; c <= s.nc; c++) by_cell[c] = cell_window(c);
   }
@@ -203,23 +224,6 @@ struct Windows {
     return count;
   }
 };
-
-// Counts particle i, of velocity v along the field, into the energy and velocity histograms
-// fe and fv of a window.
-inline void bin_into(const Windows& win, float* fe, float* fv, int i, float v) {
-  const float vx = win.vx[i], vy = win.vy[i], vz = win.vz[i];
-  const float E = (vx * vx + vy * vy) + vz * vz;  // energy in run units, as Ep gives it
-  const float e = (E - win.emin) / win.de;
-  // truncation toward zero: a value just below an axis start still counts into bin 0
-  if (e > -1.0f && e < win.nbin) fe[static_cast<int>(e)] += 1;
-  const float u = (v - win.vx_min) / win.de_fvx;
-  if (u > -1.0f && u < win.nbin_fvx) fv[static_cast<int>(u)] += 1;
-}
-
-// Counts particle i, of velocity v along the field, into window w.
-void window_bin(const Windows& win, int w, int i, float v) {
-  bin_into(win, win.fe[w], win.fv[w], i, v);
-}
 
 // The first of the nw windows [xs, xf] that holds x, or nw if none does. Computed without a
 // branch on the outcome: along the particle order the windows are hit at random, which would
@@ -245,15 +249,15 @@ inline int window_of(const Windows& win, const int* by_cell, double x) {
 // Counts particle i into the first window that holds it.
 void window_bins(const Windows& win, int i, double x, float v) {
   const int w = window_of(win, win.by_cell.data(), x);
-  if (w < win.count) window_bin(win, w, i, v);
+  if (w < win.count) win.ax.bin(win.fe[w], win.fv[w], i, v);
 }
 
 // Counts the noted particles.
 void flush(Windows& win, int pending) {
+  const Axes ax = win.ax;
   for (int k = 0; k < pending; k++) {
-    const int i = win.idx[k];
-    const float v = win.magnetised ? win.cs * win.vx[i] + win.sn * win.vz[i] : win.vx[i];
-    window_bin(win, win.which[k], i, v);
+    const int i = win.idx[k], w = win.which[k];
+    ax.bin(win.fe[w], win.fv[w], i, ax.along(i));
   }
 }
 
@@ -286,21 +290,22 @@ constexpr int BIN_ALL_MAX = 1 << 24;  // [particles]
 // Counts the particles [0, n), all between the walls, into the first window that holds each,
 // in chunks on every core; the chunks' histograms are added in chunk order.
 void bin_all(const Windows& win, const double* x, int n) {
-  const int ne = static_cast<int>(win.nbin), nv = static_cast<int>(win.nbin_fvx);
+  const int ne = static_cast<int>(win.ax.nbin), nv = static_cast<int>(win.ax.nbin_fvx);
   const std::size_t per = static_cast<std::size_t>(win.count) * static_cast<std::size_t>(ne + nv);
   const int nch = chunk_count(n);
   std::vector<float> part(per * static_cast<std::size_t>(nch), 0.0f);
   const int* by_cell = win.by_cell.data();
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN)
   for (int k = 0; k < nch; k++) {
+    const Axes ax = win.ax;
+    const int nw = win.count;
     float* h = part.data() + per * static_cast<std::size_t>(k);
     const ChunkRange r = chunk_range(k, n);
     for (int i = r.lo; i < r.hi; i++) {
       const int w = window_of(win, by_cell, x[i]);
-      if (w >= win.count) continue;
-      const float v = win.magnetised ? win.cs * win.vx[i] + win.sn * win.vz[i] : win.vx[i];
+      if (w >= nw) continue;
       float* fe = h + static_cast<std::size_t>(w) * static_cast<std::size_t>(ne + nv);
-      bin_into(win, fe, fe + ne, i, v);
+      ax.bin(fe, fe + ne, i, ax.along(i));
     }
   }
   for (int k = 0; k < nch; k++)
