@@ -95,11 +95,17 @@ int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
 }
 
 #if defined(__SSE2__)
-// The field-kick push of particles i .. i+3 at once (no magnetic field, no transverse field):
-// four lanes, each rounded exactly as the one-particle push rounds, so the results are the
-// same to the bit. A lane where no field acts takes cell 0 and a kick of 0. Returns the lanes
-// (bit k for particle i + k) that the push leaves outside the walls.
-inline int kick_four(const float* a, double* x, float* vx, int i, double xnc, float n) {
+// Four lanes of the push, each rounded exactly as the one-particle push rounds, so that the
+// results are the same to the bit.
+
+// The positions of particles i .. i+3 (two lanes each) and the field's kick at them: a lane
+// where no field acts takes cell 0 and a kick of 0.
+struct Kick4 {
+  __m128d x0, x1;
+  __m128 kick;
+};
+
+inline Kick4 kick_at(const float* a, const double* x, int i, double xnc) {
   const __m128d x0 = _mm_loadu_pd(x + i), x1 = _mm_loadu_pd(x + i + 2);
   const __m128d lo = _mm_set1_pd(-1.0), hi = _mm_set1_pd(xnc);
   const __m128d in0 = _mm_and_pd(_mm_cmpgt_pd(x0, lo), _mm_cmple_pd(x0, hi));
@@ -113,19 +119,30 @@ inline int kick_four(const float* a, double* x, float* vx, int i, double xnc, fl
   const __m128 a0 = _mm_setr_ps(a[c[0]], a[c[1]], a[c[2]], a[c[3]]);
   const __m128 a1 = _mm_setr_ps(a[c[0] + 1], a[c[1] + 1], a[c[2] + 1], a[c[3] + 1]);
   const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in0), _mm_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0));
-  const __m128 kick = _mm_and_ps(_mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), f)), in);
-  const __m128 v = _mm_add_ps(_mm_loadu_ps(vx + i), kick);
-  _mm_storeu_ps(vx + i, v);
-  const __m128 d = _mm_mul_ps(_mm_set1_ps(n), v);
+  return {x0, x1, _mm_and_ps(_mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), f)), in)};
+}
+
+// The flight of particles i .. i+3 from x0, x1 at velocity vx over n steps; returns the lanes
+// (bit k for particle i + k) it leaves outside the walls.
+inline int fly_four(double* x, int i, __m128d x0, __m128d x1, __m128 vx, float n, double xnc) {
+  const __m128 d = _mm_mul_ps(_mm_set1_ps(n), vx);
   const __m128d y0 = _mm_add_pd(x0, _mm_cvtps_pd(d));
   const __m128d y1 = _mm_add_pd(x1, _mm_cvtps_pd(_mm_movehl_ps(d, d)));
   _mm_storeu_pd(x + i, y0);
   _mm_storeu_pd(x + i + 2, y1);
   // between the walls: 0 <= x <= xnc (false for an undefined position)
-  const __m128d zero = _mm_setzero_pd();
+  const __m128d zero = _mm_setzero_pd(), hi = _mm_set1_pd(xnc);
   const int b0 = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(y0, zero), _mm_cmple_pd(y0, hi)));
   const int b1 = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(y1, zero), _mm_cmple_pd(y1, hi)));
   return ~(b0 | b1 << 2) & 0xf;
+}
+
+// The field-kick push of particles i .. i+3 (no magnetic field, no transverse field).
+inline int kick_four(const float* a, double* x, float* vx, int i, double xnc, float n) {
+  const Kick4 k = kick_at(a, x, i, xnc);
+  const __m128 v = _mm_add_ps(_mm_loadu_ps(vx + i), k.kick);
+  _mm_storeu_ps(vx + i, v);
+  return fly_four(x, i, k.x0, k.x1, v, n, xnc);
 }
 #endif
 
@@ -136,6 +153,38 @@ struct Rotation {
 inline Rotation rotation_of(const Sim& s, int isp) {
   return {s.tx[isp], s.tz[isp], s.sx[isp], s.sz[isp], s.tkv[isp]};
 }
+
+#if defined(__SSE2__)
+// The push of particles i .. i+3 about an oblique magnetic field, with the field kick along x
+// or without (no transverse field), in the one-particle push's operations and order.
+template <bool field>
+inline int boris_four(const float* a, double* x, float* vx, float* vy, float* vz, int i, double xnc,
+                      float n, const Rotation& r) {
+  Kick4 k{};
+  __m128 u = _mm_loadu_ps(vx + i);
+  if constexpr (field) {
+    k = kick_at(a, x, i, xnc);
+    u = _mm_add_ps(u, k.kick);
+  } else {
+    k.x0 = _mm_loadu_pd(x + i);
+    k.x1 = _mm_loadu_pd(x + i + 2);
+  }
+  const __m128 vyold = _mm_loadu_ps(vy + i), w = _mm_loadu_ps(vz + i);
+  const __m128 v = _mm_add_ps(
+      _mm_mul_ps(w, _mm_set1_ps(r.sx)),
+      _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(r.tkv), vyold), _mm_mul_ps(u, _mm_set1_ps(r.sz))));
+  const __m128 sum = _mm_add_ps(v, vyold);
+  const __m128 turn = _mm_mul_ps(_mm_set1_ps(r.tz), sum);
+  if constexpr (field)
+    u = _mm_add_ps(_mm_add_ps(turn, k.kick), u);  // the second half kick
+  else
+    u = _mm_add_ps(u, turn);
+  _mm_storeu_ps(vx + i, u);
+  _mm_storeu_ps(vy + i, v);
+  _mm_storeu_ps(vz + i, _mm_add_ps(w, _mm_mul_ps(_mm_set1_ps(-r.tx), sum)));
+  return fly_four(x, i, k.x0, k.x1, u, n, xnc);
+}
+#endif
 
 // What one push applies besides streaming: the field kick along x (two half kicks around the
 // rotation when there is a magnetic field), the Boris rotation about B, and the transverse
@@ -170,9 +219,13 @@ void push(Sim& s) {
       const ChunkRange cr = unit_range(k, np);
       int i = cr.lo, noted = 0;  // the particles before i that are outside are noted
 #if defined(__SSE2__)
-      if constexpr (A == FieldKick)
+      if constexpr (!transverse && (field || rotation))
         for (; i + 4 <= cr.hi; i += 4) {
-          const int out = kick_four(a, x, vx, i, xnc, n);
+          int out;
+          if constexpr (rotation)
+            out = boris_four<field>(a, x, vx, vy, vz, i, xnc, n, r);
+          else
+            out = kick_four(a, x, vx, i, xnc, n);
           if (out != 0 && notes.at != nullptr) [[unlikely]]
             for (int lane = 0; lane < 4; lane++)
               if (out >> lane & 1) notes.at[cr.lo + noted++] = i + lane;

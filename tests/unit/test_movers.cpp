@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "base/chunks.h"
@@ -77,56 +79,65 @@ TEST_F(DeckTest, LinearFieldIsInterpolatedExactly) {
   }
 }
 
-// The field push takes four particles at a time; each lane gives, to the bit, what the push of
-// one particle gives: the kick interpolated in single precision where -1 < x <= xnc (at the
-// right wall from the node's copy one past the end), none elsewhere or at an undefined
-// position, and the flight in double. Every position meets every lane and the one-particle
-// tail.
-TEST_F(DeckTest, FieldPushOfFourAtOnceIsTheOneParticlePush) {
-  Sim& s = blocks(make_deck());
-  ASSERT_EQ(s.move_p, move1);
-  const double nc = s.xnc, inf = std::numeric_limits<double>::infinity();
-  const double xs[] = {-2.0, -1.0,       -0.999,   -0.5,         0.0, 0.25, 3.5,  nc - 1e-9,
-                       nc,   nc + 1e-12, nc + 0.5, std::nan(""), inf, -inf, 1e30, 7.123456789};
+// The pushes without a transverse field take four particles at a time; each lane gives, to the
+// bit, what the push of a particle on its own gives (the field kick where -1 < x <= xnc, at
+// the right wall from the node's copy one past the end, none elsewhere or at an undefined
+// position; the rotation about B; the flight), and the particles left outside are noted for
+// the boundary sweep in ascending order. Every position meets every lane.
+TEST_F(DeckTest, PushOfFourAtOnceIsThePushOfEach) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> groups;
+    void (*mover)(Sim&);
+  };
+  const Case cases[] = {
+      {"field", {}, move1},
+      {"field and B", {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.5 30"}}, moveb},
+      {"B alone", {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.5 30"}, {6, "0 0 0"}}, moveb0},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
   const float vs[] = {0.0f, -0.0f, 0.3f, -1e-3f, 2.5f, -0.75f, 1e-8f};
-  for (int j = 0; j <= s.nc; j++) s.e[j] = 1e5f * std::sin(1.7f * static_cast<float>(j) + 0.3f);
-  clear(s);
-  std::vector<double> x0;
-  std::vector<float> v0;
-  for (int rot = 0; rot < 4; rot++)
-    for (std::size_t k = 0; k < std::size(xs) + 1; k++) {
-      x0.push_back(xs[k % std::size(xs)]);  // block rot puts xs[k] into lane (k + rot) mod 4
-      v0.push_back(vs[(k + 3 * rot) % std::size(vs)]);
-      place(s, 1, x0.back(), v0.back());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sim& s = blocks(make_deck(c.groups));
+    ASSERT_EQ(s.move_p, c.mover);
+    const double nc = s.xnc;
+    const double xs[] = {-2.0, -1.0,       -0.999,   -0.5,         0.0, 0.25, 3.5,  nc - 1e-9,
+                         nc,   nc + 1e-12, nc + 0.5, std::nan(""), inf, -inf, 1e30, 7.123456789};
+    for (int j = 0; j <= s.nc; j++) s.e[j] = 1e5f * std::sin(1.7f * static_cast<float>(j) + 0.3f);
+    std::vector<double> x0;
+    std::vector<float> v0[3];
+    for (int rot = 0; rot < 4; rot++)  // block rot puts xs[k] into lane (k + rot) mod 4
+      for (std::size_t k = 0; k < std::size(xs) + 1; k++) {
+        x0.push_back(xs[k % std::size(xs)]);
+        for (int d = 0; d < 3; d++) v0[d].push_back(vs[(k + 3 * rot + 2 * d) % std::size(vs)]);
+      }
+    s.dinj = {0, 1, 0, 0};
+    clear(s);
+    for (std::size_t i = 0; i < x0.size(); i++) place(s, 1, x0[i], v0[0][i], v0[1][i], v0[2][i]);
+    c.mover(s);
+    const std::vector<double> x1 = s.x[1];
+    const fvec u1[3] = {s.vx[1], s.vy[1], s.vz[1]};
+    std::vector<int> outside, noted;
+    for (int i = 0; i < s.np[1]; i++)
+      if (!(x1[i] >= 0 && x1[i] <= nc)) outside.push_back(i);
+    const Sim::OutsideList& l = s.outside[1];
+    for (std::size_t u = 0; u < l.count.size(); u++)
+      for (int m = 0; m < l.count[u]; m++) noted.push_back(l.at[u * UNIT + m]);
+    EXPECT_EQ(noted, outside);
+    EXPECT_GT(outside.size(), 20u);
+    for (std::size_t i = 0; i < x0.size(); i++) {
+      clear(s);
+      place(s, 1, x0[i], v0[0][i], v0[1][i], v0[2][i]);
+      c.mover(s);
+      const float* own[3] = {&s.vx[1][0], &s.vy[1][0], &s.vz[1][0]};
+      for (int d = 0; d < 3; d++)
+        EXPECT_EQ(std::memcmp(&u1[d][i], own[d], sizeof(float)), 0) << x0[i] << " " << d;
+      if (std::isnan(s.x[1][0]))
+        EXPECT_TRUE(std::isnan(x1[i]));
+      else
+        EXPECT_EQ(std::memcmp(&x1[i], &s.x[1][0], sizeof(double)), 0) << x0[i];
     }
-  s.dinj = {0, 1, 0, 0};
-  std::vector<float> a(s.ng + 1);
-  for (int j = 0; j < s.ng; j++) a[j] = s.fr_E[1] * s.e[j];
-  a[s.ng] = a[s.ng - 1];
-  move1(s);
-  // the particles the push leaves outside, noted for the boundary sweep in ascending order
-  std::vector<int> outside, noted;
-  for (int i = 0; i < s.np[1]; i++)
-    if (!(s.x[1][i] >= 0 && s.x[1][i] <= nc)) outside.push_back(i);
-  const Sim::OutsideList& l = s.outside[1];
-  for (std::size_t u = 0; u < l.count.size(); u++)
-    for (int m = 0; m < l.count[u]; m++) noted.push_back(l.at[u * UNIT + m]);
-  EXPECT_EQ(noted, outside);
-  EXPECT_GT(outside.size(), 20u);
-  for (std::size_t i = 0; i < x0.size(); i++) {
-    float kick = 0.0f;
-    if (x0[i] > -1.0 && x0[i] <= nc) {
-      const int j = static_cast<int>(x0[i]);
-      const float f = static_cast<float>(x0[i] - j);
-      kick = a[j] + (a[j + 1] - a[j]) * f;
-    }
-    const float v = v0[i] + kick;
-    const double x = x0[i] + static_cast<double>(1.0f * v);
-    EXPECT_EQ(std::memcmp(&s.vx[1][i], &v, sizeof v), 0) << x0[i] << " " << v0[i];
-    if (std::isnan(x))
-      EXPECT_TRUE(std::isnan(s.x[1][i]));
-    else
-      EXPECT_EQ(std::memcmp(&s.x[1][i], &x, sizeof x), 0) << x0[i] << " " << v0[i];
   }
 }
 
