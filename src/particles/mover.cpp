@@ -155,11 +155,45 @@ inline Rotation rotation_of(const Sim& s, int isp) {
 }
 
 #if defined(__SSE2__)
+// The transverse kicks of a species at the positions x0, x1 (two lanes each), as
+// transverse_kick gives them: the ramps within x_E of the walls, Ey between them.
+struct Transverse {
+  double lo, hi;  // the left ramp ends at lo, the right one begins at hi [cells]
+  double xnc;     // the system length [cells]
+  double E1y;     // the ramps' slope [cells per step per cell]
+  float Ey;       // the kick between the ramps [cells per step]
+};
+
+inline Transverse transverse_of(const Sim& s, int isp) {
+  return {static_cast<double>(s.x_E), static_cast<double>(s.xnc - s.x_E),
+          static_cast<double>(s.xnc), static_cast<double>(s.E1y[isp]), s.Ey[isp]};
+}
+
+// Two pairs of double-lane masks as four float-lane masks.
+inline __m128 four_lanes(__m128d m0, __m128d m1) {
+  return _mm_shuffle_ps(_mm_castpd_ps(m0), _mm_castpd_ps(m1), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+inline __m128 transverse_four(const Transverse& t, __m128d x0, __m128d x1) {
+  const __m128d lo = _mm_set1_pd(t.lo), hi = _mm_set1_pd(t.hi), e1 = _mm_set1_pd(t.E1y);
+  const __m128d L = _mm_set1_pd(t.xnc);
+  const __m128 left =
+      _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(e1, x0)), _mm_cvtpd_ps(_mm_mul_pd(e1, x1)));
+  const __m128 right = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(L, x0), e1)),
+                                     _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(L, x1), e1)));
+  const __m128 in_left = four_lanes(_mm_cmplt_pd(x0, lo), _mm_cmplt_pd(x1, lo));
+  const __m128 in_right =
+      _mm_andnot_ps(in_left, four_lanes(_mm_cmpgt_pd(x0, hi), _mm_cmpgt_pd(x1, hi)));
+  const __m128 middle = _mm_andnot_ps(_mm_or_ps(in_left, in_right), _mm_set1_ps(t.Ey));
+  return _mm_or_ps(_mm_or_ps(_mm_and_ps(in_left, left), _mm_and_ps(in_right, right)), middle);
+}
+
 // The push of particles i .. i+3 about an oblique magnetic field, with the field kick along x
-// or without (no transverse field), in the one-particle push's operations and order.
-template <bool field>
+// or without, and with the transverse kick (a half before the rotation, a half after) or
+// without, in the one-particle push's operations and order.
+template <bool field, bool transverse>
 inline int boris_four(const float* a, double* x, float* vx, float* vy, float* vz, int i, double xnc,
-                      float n, const Rotation& r) {
+                      float n, const Rotation& r, const Transverse& t) {
   Kick4 k{};
   __m128 u = _mm_loadu_ps(vx + i);
   if constexpr (field) {
@@ -169,8 +203,13 @@ inline int boris_four(const float* a, double* x, float* vx, float* vy, float* vz
     k.x0 = _mm_loadu_pd(x + i);
     k.x1 = _mm_loadu_pd(x + i + 2);
   }
-  const __m128 vyold = _mm_loadu_ps(vy + i), w = _mm_loadu_ps(vz + i);
-  const __m128 v = _mm_add_ps(
+  __m128 etemp = _mm_setzero_ps(), vyold = _mm_loadu_ps(vy + i);
+  if constexpr (transverse) {
+    etemp = transverse_four(t, k.x0, k.x1);
+    vyold = _mm_add_ps(vyold, etemp);
+  }
+  const __m128 w = _mm_loadu_ps(vz + i);
+  __m128 v = _mm_add_ps(
       _mm_mul_ps(w, _mm_set1_ps(r.sx)),
       _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(r.tkv), vyold), _mm_mul_ps(u, _mm_set1_ps(r.sz))));
   const __m128 sum = _mm_add_ps(v, vyold);
@@ -179,6 +218,7 @@ inline int boris_four(const float* a, double* x, float* vx, float* vy, float* vz
     u = _mm_add_ps(_mm_add_ps(turn, k.kick), u);  // the second half kick
   else
     u = _mm_add_ps(u, turn);
+  if constexpr (transverse) v = _mm_add_ps(v, etemp);
   _mm_storeu_ps(vx + i, u);
   _mm_storeu_ps(vy + i, v);
   _mm_storeu_ps(vz + i, _mm_add_ps(w, _mm_mul_ps(_mm_set1_ps(-r.tx), sum)));
@@ -208,6 +248,10 @@ void push(Sim& s) {
     }
     Rotation r{};
     if constexpr (rotation) r = rotation_of(s, isp);
+#if defined(__SSE2__)
+    Transverse tr{};
+    if constexpr (transverse) tr = transverse_of(s, isp);
+#endif
     double* x = s.x[isp].data();
     float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
     const float n = static_cast<float>(s.nstep[isp]);
@@ -219,11 +263,13 @@ void push(Sim& s) {
       const ChunkRange cr = unit_range(k, np);
       int i = cr.lo, noted = 0;  // the particles before i that are outside are noted
 #if defined(__SSE2__)
-      if constexpr (!transverse && (field || rotation))
+      // (the pushes built are streaming, the field kick, the rotation with or without the
+      // field kick, and all three; streaming is left to the compiler)
+      if constexpr (rotation || (field && !transverse))
         for (; i + 4 <= cr.hi; i += 4) {
           int out;
           if constexpr (rotation)
-            out = boris_four<field>(a, x, vx, vy, vz, i, xnc, n, r);
+            out = boris_four<field, transverse>(a, x, vx, vy, vz, i, xnc, n, r, tr);
           else
             out = kick_four(a, x, vx, i, xnc, n);
           if (out != 0 && notes.at != nullptr) [[unlikely]]

@@ -79,11 +79,12 @@ TEST_F(DeckTest, LinearFieldIsInterpolatedExactly) {
   }
 }
 
-// The pushes without a transverse field take four particles at a time; each lane gives, to the
-// bit, what the push of a particle on its own gives (the field kick where -1 < x <= xnc, at
-// the right wall from the node's copy one past the end, none elsewhere or at an undefined
-// position; the rotation about B; the flight), and the particles left outside are noted for
-// the boundary sweep in ascending order. Every position meets every lane.
+// The pushes take four particles at a time; each lane gives, to the bit, what the push of a
+// particle on its own gives (the field kick where -1 < x <= xnc, at the right wall from the
+// node's copy one past the end, none elsewhere or at an undefined position; the rotation
+// about B; the transverse kick, on its ramps and between them; the flight), and the particles
+// left outside are noted for the boundary sweep in ascending order. Every position meets every
+// lane.
 TEST_F(DeckTest, PushOfFourAtOnceIsThePushOfEach) {
   struct Case {
     const char* name;
@@ -94,6 +95,9 @@ TEST_F(DeckTest, PushOfFourAtOnceIsThePushOfEach) {
       {"field", {}, move1},
       {"field and B", {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.5 30"}}, moveb},
       {"B alone", {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.5 30"}, {6, "0 0 0"}}, moveb0},
+      {"field, B and E_y",
+       {{1, "2 10 1e6 1e-10 0.01 1e-4 1.0 0.1 30"}, {6, "1 1000.0 0.0023"}},
+       movebe},
   };
   const double inf = std::numeric_limits<double>::infinity();
   const float vs[] = {0.0f, -0.0f, 0.3f, -1e-3f, 2.5f, -0.75f, 1e-8f};
@@ -102,8 +106,11 @@ TEST_F(DeckTest, PushOfFourAtOnceIsThePushOfEach) {
     Sim& s = blocks(make_deck(c.groups));
     ASSERT_EQ(s.move_p, c.mover);
     const double nc = s.xnc;
-    const double xs[] = {-2.0, -1.0,       -0.999,   -0.5,         0.0, 0.25, 3.5,  nc - 1e-9,
-                         nc,   nc + 1e-12, nc + 0.5, std::nan(""), inf, -inf, 1e30, 7.123456789};
+    // (with E_y, its ramps end at x_E and begin at xnc - x_E)
+    const double lo = s.x_E, hi = static_cast<double>(s.xnc - s.x_E);
+    const double xs[] = {-2.0,         -1.0, -0.999,    -0.5, 0.0,        0.25,
+                         3.5,          hi,   nc - 1e-9, nc,   nc + 1e-12, nc + 0.5,
+                         std::nan(""), inf,  -inf,      1e30, lo,         7.123456789};
     for (int j = 0; j <= s.nc; j++) s.e[j] = 1e5f * std::sin(1.7f * static_cast<float>(j) + 0.3f);
     std::vector<double> x0;
     std::vector<float> v0[3];
