@@ -202,15 +202,42 @@ Picked pick(Sim& s, int sp, float& c, float P) {
   return {nnp, picked};
 }
 
-// One picked electron against gas j: elastic, excitation, ionization or nothing.
-void electron_test(Sim& s, int j, int e, int p) {
+// What the test of each picked electron of block b needs that no test before it can change
+// (a test changes its own electron alone, and the electrons it frees go behind the block): the
+// energy, the speed, the relative rate del and the cell. They are formed for the whole block
+// ahead of the tests, so that their square roots and divisions stand in no test's chain.
+void electron_block(Sim& s, int j, int e, Picked b) {
+  Sim::CollisionState& c = s.mccs;
+  const auto n = static_cast<std::size_t>(b.count);
+  if (c.pre_E.size() < n) {
+    c.pre_E.resize(n);
+    c.pre_vel.resize(n);
+    c.pre_del.resize(n);
+    c.pre_cell.resize(n);
+  }
+  const double* x = s.x[e].data();
+  const float* N = s.Nneut[j].data();
+  const float rate = c.max_sigmav_e[j] * c.Nmax[j], Escale = s.Escale[e], vscale = s.vscale;
+  for (int k = 0; k < b.count; k++) {
+    const int p = b.first + k;
+    const int cell = static_cast<int>(x[p]);
+    const float engy = Ep(s, e, p);
+    const float vel = static_cast<float>(std::sqrt(static_cast<double>(engy)) + 1e-12);
+    c.pre_E[static_cast<std::size_t>(k)] = Escale * engy;
+    c.pre_vel[static_cast<std::size_t>(k)] = vel;
+    // cross section times del is the probability of a process relative to the largest rate
+    c.pre_del[static_cast<std::size_t>(k)] = N[cell] / ((rate / vel) / vscale);
+    c.pre_cell[static_cast<std::size_t>(k)] = cell;
+  }
+}
+
+// Picked electron p (entry k of its block) against gas j: elastic, excitation, ionization or
+// nothing.
+void electron_test(Sim& s, int j, int e, int p, std::size_t k) {
   const Sim::CollisionState& c = s.mccs;
-  const int cell = static_cast<int>(s.x[e][p]);
-  const float engy = Ep(s, e, p);
-  float E = s.Escale[e] * engy;
-  const float vel = static_cast<float>(std::sqrt(static_cast<double>(engy)) + 1e-12);
-  // cross section times del is the probability of a process relative to the largest rate
-  const float del = s.Nneut[j][cell] / (((c.max_sigmav_e[j] * c.Nmax[j]) / vel) / s.vscale);
+  const int cell = c.pre_cell[k];
+  float E = c.pre_E[k];  // an excitation takes its energy off before an ionization
+  const float vel = c.pre_vel[k], del = c.pre_del[k];
   float r = frand(s);
   r = r - sigma1(s, j, E) * del;
   if (r <= 0) {
@@ -271,7 +298,9 @@ void mcc(Sim& s) {
         float& extra = t == 0 ? c.ecol_extra[j] : c.ecol_extra_twin[j];
         const Picked b = pick(s, e, extra, c.col_prob_e[j]);
         // electrons released here are appended behind the block and not tested again
-        for (int p = b.first; p < b.first + b.count; p++) electron_test(s, j, e, p);
+        electron_block(s, j, e, b);
+        for (int p = b.first; p < b.first + b.count; p++)
+          electron_test(s, j, e, p, static_cast<std::size_t>(p - b.first));
       }
     for (int t = 0; t < 2; t++) {
       const int sp = s.icolsp[j] + t * twin;
