@@ -81,10 +81,11 @@ struct NeutralRecord {
     float icol_extra_twin[3][3] = {};  // the same for the ion twins [particles]
     bool mm_init = true;               // recoil ratios still to fill [flag]
     fvec mm;                           // [Nnum] 2 m_e / m_gas: elastic recoil [1]
-    // scratch of one block of picked electrons, formed ahead of their tests: energy [eV],
-    // speed [cells per step], relative rate [1 per unit cross section] and cell [index]
-    fvec pre_E, pre_vel, pre_del;
-    ivec pre_cell;
+    // scratch of one block of picked electrons, formed ahead of their tests
+    fvec pre_E;     // [picked] energy [eV]
+    fvec pre_vel;   // [picked] speed [cells per step]
+    fvec pre_del;   // [picked] relative rate per unit cross section [1/m^2]
+    ivec pre_cell;  // [picked] cell [index]
   } mccs;
 
   struct EffIonTable {       // multi-step ionization table, read at the first use
