@@ -252,6 +252,11 @@ void weigh_chunk(const double* x, double xnc, int lo, int hi, int stride, float*
 }
 #endif
 
+// The weight sums of particles [lo, hi) of one chunk, in the partial sums weigh keeps.
+void weigh_sums(const double* x, double xnc, int ng, int lo, int hi, float* sums) {
+  partial_sums(ng, sums, [&](float* acc, int stride) { weigh_chunk(x, xnc, lo, hi, stride, acc); });
+}
+
 // Raw weight sums at the nodes, in chunks of particles on every core. A particle on a wall is
 // not counted. On a grid of up to 2048 nodes a chunk keeps four partial sums, particle i going
 // to sum i mod 4: neighbours in the particle order often share a node, and one sum would
@@ -261,8 +266,7 @@ void weigh(Sim& s, int isp, float* rho) {
   const double xnc = s.xnc;
   const int ng = s.nc + 1;
   chunked_node_sums(s.np[isp], ng, rho, [x, xnc, ng](int lo, int hi, float* sums) {
-    partial_sums(ng, sums,
-                 [&](float* acc, int stride) { weigh_chunk(x, xnc, lo, hi, stride, acc); });
+    weigh_sums(x, xnc, ng, lo, hi, sums);
   });
 }
 
@@ -273,12 +277,10 @@ void weigh_all(Sim& s) {
   std::vector<float*> rho(static_cast<std::size_t>(nsp));
   for (int isp = 0; isp < nsp; isp++) rho[static_cast<std::size_t>(isp)] = s.srho[isp].data();
   const double xnc = s.xnc;
-  chunked_node_sums_of(
-      nsp, s.np.data(), ng, rho.data(), [&s, xnc, ng](int isp, int lo, int hi, float* sums) {
-        const double* x = s.x[isp].data();
-        partial_sums(ng, sums,
-                     [&](float* acc, int stride) { weigh_chunk(x, xnc, lo, hi, stride, acc); });
-      });
+  chunked_node_sums_of(nsp, s.np.data(), ng, rho.data(),
+                       [&s, xnc, ng](int isp, int lo, int hi, float* sums) {
+                         weigh_sums(s.x[isp].data(), xnc, ng, lo, hi, sums);
+                       });
 }
 
 // A pass over all particles in chunks on every core, its node sums into p.acc (zeros); with

@@ -98,6 +98,11 @@ int note_outside(const double* x, ChunkRange r, double xnc, int* at) {
 // Four lanes of the push, each rounded exactly as the one-particle push rounds, so that the
 // results are the same to the bit.
 
+// Two pairs of double-lane masks as four float-lane masks.
+inline __m128 four_lanes(__m128d m0, __m128d m1) {
+  return _mm_shuffle_ps(_mm_castpd_ps(m0), _mm_castpd_ps(m1), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
 // The positions of particles i .. i+3 (two lanes each) and the field's kick at them: a lane
 // where no field acts takes cell 0 and a kick of 0.
 struct Kick4 {
@@ -118,8 +123,8 @@ inline Kick4 kick_at(const float* a, const double* x, int i, double xnc) {
   _mm_store_si128(reinterpret_cast<__m128i*>(c), _mm_unpacklo_epi64(j0, j1));
   const __m128 a0 = _mm_setr_ps(a[c[0]], a[c[1]], a[c[2]], a[c[3]]);
   const __m128 a1 = _mm_setr_ps(a[c[0] + 1], a[c[1] + 1], a[c[2] + 1], a[c[3] + 1]);
-  const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in0), _mm_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0));
-  return {x0, x1, _mm_and_ps(_mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), f)), in)};
+  return {x0, x1,
+          _mm_and_ps(_mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), f)), four_lanes(in0, in1))};
 }
 
 // The flight of particles i .. i+3 from x0, x1 at velocity vx over n steps; returns the lanes
@@ -167,11 +172,6 @@ struct Transverse {
 inline Transverse transverse_of(const Sim& s, int isp) {
   return {static_cast<double>(s.x_E), static_cast<double>(s.xnc - s.x_E),
           static_cast<double>(s.xnc), static_cast<double>(s.E1y[isp]), s.Ey[isp]};
-}
-
-// Two pairs of double-lane masks as four float-lane masks.
-inline __m128 four_lanes(__m128d m0, __m128d m1) {
-  return _mm_shuffle_ps(_mm_castpd_ps(m0), _mm_castpd_ps(m1), _MM_SHUFFLE(2, 0, 2, 0));
 }
 
 inline __m128 transverse_four(const Transverse& t, __m128d x0, __m128d x1) {
