@@ -31,52 +31,84 @@ inline ChunkRange unit_range(int k, int n) { return {k * UNIT, std::min(n, (k + 
 // than it saves (the results are the same either way).
 constexpr int PARALLEL_MIN = 4 * CHUNK;  // [particles]
 
-// Node sums of several sets of particles at once (the species of a step): set k has n[k]
-// particles, and add(k, lo, hi, sums) adds its particles [lo, hi) into ng node sums (which
-// start at zero). The sums of each chunk are formed on their own and added in chunk order into
-// out[k], which must hold zeros; a set of one chunk is added straight into out[k]. The threads
-// share the chunks of all sets, so that they finish together where one set's chunks would
-// leave some of them waiting; the chunks are taken in the order chunk 0 of every set, chunk
-// 1 of every set, and so on, so that each thread sums about the same part of every set as
-// the push before gave it.
-template <class Sum, class Add>
-void chunked_node_sums_of(int sets, const int* n, int ng, Sum* const* out, const Add& add) {
-  std::vector<int> first(static_cast<std::size_t>(sets) + 1, 0);  // each set's first chunk
-  struct Item {
-    int set, chunk;
-  };
-  std::vector<Item> items;
-  long all = 0;
-  int most = 0;
-  for (int k = 0; k < sets; k++) {
-    first[static_cast<std::size_t>(k) + 1] = first[static_cast<std::size_t>(k)] + chunk_count(n[k]);
-    most = std::max(most, chunk_count(n[k]));
-    all += n[k];
+// The node sums of the chunks of several sets of particles, each chunk formed on its own into
+// its own slot, in any order and on any thread, and then added in chunk order. Room for a set's
+// chunks is made (room) while no thread writes that set's slots.
+template <class Sum>
+class ChunkSums {
+ public:
+  ChunkSums(int sets, int ng) : ng_(ng), part_(static_cast<std::size_t>(sets)) {}
+  void room(int set, int chunks) { part_[static_cast<std::size_t>(set)].resize(at(chunks), Sum{}); }
+  Sum* slot(int set, int chunk) { return part_[static_cast<std::size_t>(set)].data() + at(chunk); }
+  // out = the sums of the chunks of the first n particles of the set, added in chunk order; a
+  // set of one chunk gives its sums as they are, and a set of none leaves out as it was
+  void add_up(int set, int n, Sum* out) const {
+    const std::vector<Sum>& p = part_[static_cast<std::size_t>(set)];
+    const int nch = chunk_count(n);
+    if (nch == 0) return;
+    for (int j = 0; j < ng_; j++) {
+      Sum sum = p[static_cast<std::size_t>(j)];
+      for (int c = 1; c < nch; c++) sum += p[at(c) + static_cast<std::size_t>(j)];
+      out[j] = sum;
+    }
   }
+
+ private:
+  std::size_t at(int chunk) const {
+    return static_cast<std::size_t>(chunk) * static_cast<std::size_t>(ng_);
+  }
+  int ng_;
+  std::vector<std::vector<Sum>> part_;
+};
+
+// One chunk of one set.
+struct ChunkItem {
+  int set, chunk;
+};
+
+// The chunks c of set k with from[k] <= c < chunk_count(n[k]), in the order chunk 0 of every
+// set, chunk 1 of every set, and so on: so shared out, each thread sums about the same part of
+// every set as the push before gave it.
+inline std::vector<ChunkItem> interleaved_chunks(int sets, const int* n, const int* from) {
+  int most = 0;
+  for (int k = 0; k < sets; k++) most = std::max(most, chunk_count(n[k]));
+  std::vector<ChunkItem> items;
   for (int c = 0; c < most; c++)
     for (int k = 0; k < sets; k++)
-      if (c < chunk_count(n[k])) items.push_back({k, c});
-  const auto at = [ng](int q) {
-    return static_cast<std::size_t>(q) * static_cast<std::size_t>(ng);
-  };
-  std::vector<Sum> part(at(first[static_cast<std::size_t>(sets)]), Sum{});
+      if (c >= (from ? from[k] : 0) && c < chunk_count(n[k])) items.push_back({k, c});
+  return items;
+}
+
+// The chunks c >= from[k] of every set k (of n[k] particles) formed into their slots of sums
+// on every core: add(k, lo, hi, slot) adds the particles [lo, hi) of set k into ng node sums
+// (zeros). The threads share the chunks of all sets, so that they finish together where one
+// set's chunks would leave some of them waiting.
+template <class Sum, class Add>
+void form_chunks(int sets, const int* n, const int* from, ChunkSums<Sum>& sums, const Add& add) {
+  long all = 0;
+  for (int k = 0; k < sets; k++) {
+    sums.room(k, chunk_count(n[k]));
+    all += n[k];
+  }
+  const std::vector<ChunkItem> items = interleaved_chunks(sets, n, from);
   const int total = static_cast<int>(items.size());
 #pragma omp parallel for schedule(static) if (all >= PARALLEL_MIN)
   for (int q = 0; q < total; q++) {
-    const Item it = items[static_cast<std::size_t>(q)];
+    const ChunkItem it = items[static_cast<std::size_t>(q)];
     const ChunkRange r = chunk_range(it.chunk, n[it.set]);
-    const int slot = first[static_cast<std::size_t>(it.set)] + it.chunk;
-    add(it.set, r.lo, r.hi, chunk_count(n[it.set]) == 1 ? out[it.set] : part.data() + at(slot));
+    add(it.set, r.lo, r.hi, sums.slot(it.set, it.chunk));
   }
-  for (int k = 0; k < sets; k++) {
-    const int q0 = first[static_cast<std::size_t>(k)], nch = chunk_count(n[k]);
-    if (nch <= 1) continue;
-    for (int j = 0; j < ng; j++) {
-      Sum sum = part[at(q0) + static_cast<std::size_t>(j)];
-      for (int c = 1; c < nch; c++) sum += part[at(q0 + c) + static_cast<std::size_t>(j)];
-      out[k][j] = sum;
-    }
-  }
+}
+
+// Node sums of several sets of particles at once (the species of a step): set k has n[k]
+// particles, and add(k, lo, hi, sums) adds its particles [lo, hi) into ng node sums (which
+// start at zero). The sums of each chunk are formed on their own and added in chunk order into
+// out[k], which must hold zeros.
+template <class Sum, class Add>
+void chunked_node_sums_of(int sets, const int* n, int ng, Sum* const* out, const Add& add) {
+  ChunkSums<Sum> sums(sets, ng);
+  form_chunks(sets, n, nullptr, sums, add);
+  for (int k = 0; k < sets; k++) sums.add_up(k, n[k], out[k]);
 }
 
 // Node sums over n particles: add(lo, hi, sums) adds the particles [lo, hi) into ng node sums,

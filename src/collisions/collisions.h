@@ -11,7 +11,19 @@ namespace tesmo {
 
 struct Sim;
 
-void mcc(Sim& s);    // Monte Carlo collisions with the neutral gases
+// Told by the neutral collisions of a step when they are done moving the particles of
+// species sp below index `below` (after the species' last pick): from then on those particles
+// stay where the step leaves them, while the ones above are tested, appended or removed.
+class Settled {
+ public:
+  virtual void settled(int sp, int below) = 0;
+
+ protected:
+  ~Settled() = default;
+};
+
+// Monte Carlo collisions with the neutral gases; `settled`, if given, is told of every species.
+void mcc(Sim& s, Settled* settled = nullptr);
 void bincc(Sim& s);  // binary Coulomb collisions
 // One Coulomb collision of particle 1 with particle 2: their relative velocity turns by a
 // random angle of mean square coef/|u|^3; each velocity follows by its fraction m1 or m2.

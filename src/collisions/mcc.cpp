@@ -282,39 +282,70 @@ void add_event(Sim& s, float* prof, double x) {
   prof[c + 1] += c == s.nc - 1 ? 2 * f : f;
 }
 
-void mcc(Sim& s) {
+namespace {
+
+// One pick of a step: the electrons of species sp against gas j (k < 0), or its ions of gas j
+// against gas k; `last` when no later pick of the step takes species sp.
+struct PickStep {
+  int j, k, sp;
+  float* extra;  // the carried-over fraction of a particle
+  bool last;
+};
+
+// The picks of a step in their order. A reflected particle (in the twin of its species)
+// collides as its primary species does; an empty twin draws no random number.
+std::vector<PickStep> pick_steps(Sim& s) {
+  Sim::CollisionState& c = s.mccs;
+  const int twin = s.nsp / 2;
+  std::vector<PickStep> steps;
+  for (int j = 0; j < s.Nnum; j++) {
+    if (s.ecollisional != 0)
+      for (int t = 0; t < 2; t++)
+        steps.push_back(
+            {j, -1, s.ecolsp + t * twin, t == 0 ? &c.ecol_extra[j] : &c.ecol_extra_twin[j], true});
+    for (int t = 0; t < 2; t++)
+      for (int k = 0; k < s.Nnum; k++)
+        if (s.icollisional[j][k] != 0)
+          steps.push_back({j, k, s.icolsp[j] + t * twin,
+                           t == 0 ? &c.icol_extra[j][k] : &c.icol_extra_twin[j][k], true});
+  }
+  for (std::size_t q = 0; q < steps.size(); q++)
+    for (std::size_t r = q + 1; r < steps.size(); r++)
+      if (steps[r].sp == steps[q].sp) steps[q].last = false;
+  return steps;
+}
+
+}  // namespace
+
+void mcc(Sim& s, Settled* settled) {
   Sim::CollisionState& c = s.mccs;
   if (c.init_flag) {
     first_call(s);
     c.init_flag = false;
   }
-  // A reflected particle (in the twin of its species) collides as its primary species does;
-  // an empty twin draws no random number.
-  const int twin = s.nsp / 2;
-  for (int j = 0; j < s.Nnum; j++) {
-    if (s.ecollisional != 0)
-      for (int t = 0; t < 2; t++) {
-        const int e = s.ecolsp + t * twin;
-        float& extra = t == 0 ? c.ecol_extra[j] : c.ecol_extra_twin[j];
-        const Picked b = pick(s, e, extra, c.col_prob_e[j]);
-        // electrons released here are appended behind the block and not tested again
-        electron_block(s, j, e, b);
-        for (int p = b.first; p < b.first + b.count; p++)
-          electron_test(s, j, e, p, static_cast<std::size_t>(p - b.first));
-      }
-    for (int t = 0; t < 2; t++) {
-      const int sp = s.icolsp[j] + t * twin;
-      for (int k = 0; k < s.Nnum; k++) {
-        if (s.icollisional[j][k] == 0) continue;
-        float& extra = t == 0 ? c.icol_extra[j][k] : c.icol_extra_twin[j][k];
-        Picked b = pick(s, sp, extra, c.col_prob_i[j][k]);
-        for (int p = b.first; p < b.first + b.count;) {
-          if (ion_test(s, j, k, sp, p))
-            b.count--;  // the slot now holds the last picked ion: test it
-          else
-            p++;
-        }
-      }
+  const std::vector<PickStep> steps = pick_steps(s);
+  // a species no pick takes is only appended to
+  if (settled)
+    for (int sp = 0; sp < s.nsp; sp++)
+      if (std::none_of(steps.begin(), steps.end(), [sp](const PickStep& p) { return p.sp == sp; }))
+        settled->settled(sp, s.np[sp]);
+  for (const PickStep& st : steps) {
+    const float P = st.k < 0 ? c.col_prob_e[st.j] : c.col_prob_i[st.j][st.k];
+    Picked b = pick(s, st.sp, *st.extra, P);
+    // after its last pick, a species' particles below the picked block stay where they are
+    if (settled && st.last) settled->settled(st.sp, b.first);
+    if (st.k < 0) {
+      // electrons released here are appended behind the block and not tested again
+      electron_block(s, st.j, st.sp, b);
+      for (int p = b.first; p < b.first + b.count; p++)
+        electron_test(s, st.j, st.sp, p, static_cast<std::size_t>(p - b.first));
+      continue;
+    }
+    for (int p = b.first; p < b.first + b.count;) {
+      if (ion_test(s, st.j, st.k, st.sp, p))
+        b.count--;  // the slot now holds the last picked ion: test it
+      else
+        p++;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "collisions/collisions.h"
 #include "diagnostics/diagnostics.h"
@@ -128,8 +129,15 @@ bool cycle_step(Sim& s) {
   // 3. walls, injection, volume sources and surface emission (particles/padjus.cpp)
   adjust(s);
   PHASE_END(boundary);
-  // 4. collisions with the neutral gases (collisions/mcc.cpp)
-  if (s.Nnum != 0) mcc(s);
+  // 4. collisions with the neutral gases (collisions/mcc.cpp); in a fast run the other threads
+  // meanwhile count the particles the collisions have settled (driver/overlap.cpp)
+  std::optional<CountsAhead> ahead;
+  if (counts_during_collisions(s)) {
+    ahead.emplace(s.nsp, s.nc + 1);
+    collide_and_count(s, *ahead);
+  } else if (s.Nnum != 0) {
+    mcc(s);
+  }
   PHASE_END(collisions);
   for (int isp = 0; isp < s.nsp; isp++)
     if (s.np[isp] > s.MAXLEN) {
@@ -143,7 +151,7 @@ bool cycle_step(Sim& s) {
   if (s.ccc != 0 && s.tstep % s.cc_step == 0) bincc(s);
   PHASE_END(coulomb);
   // 6. node counts, moments and charge density (fields/pflmv.cpp, fields/prof.cpp)
-  accum(s);
+  accum(s, ahead ? &*ahead : nullptr);
   PHASE_END(nodes);
   // 7. field solve and circuit (fields/psolver.cpp)
   if (s.field != 0) fields(s);

@@ -26,4 +26,10 @@ void prepare_run(Sim& s, int argc, char** argv);
 // One pass of the main cycle; returns true when the run has reached its end.
 bool cycle_step(Sim& s);
 
+// Whether this step's neutral collisions run beside the node counts of the particles they have
+// settled (a fast run on more than one thread, no Coulomb collisions in the step), and that run.
+struct CountsAhead;
+bool counts_during_collisions(const Sim& s);
+void collide_and_count(Sim& s, CountsAhead& ahead);
+
 }  // namespace tesmo

@@ -72,13 +72,13 @@ void One_2_One_d(float* theArray, int nmax, int loops) {
   });
 }
 
-void accum(Sim& s) {
+void accum(Sim& s, CountsAhead* ahead) {
   const int nc = s.nc;
   float* rho = s.rho.data();
   for (int i = 0; i <= nc; i++) rho[i] = s.rhoback;
   // the float copy of the positions for the phase-space window is made by that window when it
   // is painted (display/initwin.cpp), not here at every step
-  avq_all(s, s.qtp);
+  avq_all(s, s.qtp, ahead);
   for (int isp = 0; isp < s.nsp; isp++) {
     float* sr = s.srho[isp].data();
     if (s.reflux < 2)

@@ -270,17 +270,19 @@ void weigh(Sim& s, int isp, float* rho) {
   });
 }
 
-// The raw weight sums of every species into its srho (zeros), each to the bit as weigh forms
-// it; the threads share the chunks of all species.
-void weigh_all(Sim& s) {
+// The raw weight sums of every species into its srho, each to the bit as weigh forms it; the
+// threads share the chunks of all species. The first ahead->formed[isp] chunks of each species
+// were formed before (while the neutral collisions ran), and the rest are formed here.
+void weigh_all(Sim& s, CountsAhead* ahead) {
   const int ng = s.nc + 1, nsp = s.nsp;
-  std::vector<float*> rho(static_cast<std::size_t>(nsp));
-  for (int isp = 0; isp < nsp; isp++) rho[static_cast<std::size_t>(isp)] = s.srho[isp].data();
+  CountsAhead none(nsp, ng);
+  CountsAhead& a = ahead ? *ahead : none;
   const double xnc = s.xnc;
-  chunked_node_sums_of(nsp, s.np.data(), ng, rho.data(),
-                       [&s, xnc, ng](int isp, int lo, int hi, float* sums) {
-                         weigh_sums(s.x[isp].data(), xnc, ng, lo, hi, sums);
-                       });
+  form_chunks(nsp, s.np.data(), a.formed.data(), a.sums,
+              [&s, xnc, ng](int isp, int lo, int hi, float* sums) {
+                weigh_sums(s.x[isp].data(), xnc, ng, lo, hi, sums);
+              });
+  for (int isp = 0; isp < nsp; isp++) a.sums.add_up(isp, s.np[isp], s.srho[isp].data());
 }
 
 // A pass over all particles in chunks on every core, its node sums into p.acc (zeros); with
@@ -454,13 +456,19 @@ void avq(Sim& s, int isp, int qtp) {
   finish_counts(s, isp, qtp);
 }
 
-void avq_all(Sim& s, int qtp) {
+void weigh_full_chunk(const Sim& s, int isp, int chunk, float* sums) {
+  // the particle count may be changing on another thread, and a full chunk does not need it
+  const int lo = chunk * CHUNK;
+  weigh_sums(s.x[isp].data(), s.xnc, s.nc + 1, lo, lo + CHUNK, sums);
+}
+
+void avq_all(Sim& s, int qtp, CountsAhead* ahead) {
   if (qtp != 0) {
     for (int isp = 0; isp < s.nsp; isp++) avq(s, isp, qtp);
     return;
   }
   for (int isp = 0; isp < s.nsp; isp++) std::fill_n(s.srho[isp].data(), s.nc + 1, 0.0f);
-  weigh_all(s);
+  weigh_all(s, ahead);
   for (int isp = 0; isp < s.nsp; isp++) finish_counts(s, isp, qtp);
 }
 

@@ -9,8 +9,10 @@ import subprocess
 import sys
 
 # The procedures of the program whose loops fetch ahead, as the disassembly names them (a
-# look-ahead helper is inlined into its caller).
-FETCHING = ["tesmo::bincc(", "::pick(", "::sweep(", "tesmo::maxwell(", "tesmo::maxwelli("]
+# look-ahead helper is inlined into its caller); a procedure the compiler may inline into its
+# one caller is found in either.
+FETCHING = ["tesmo::bincc(", ("::pick(", "tesmo::mcc("), "::sweep(", "tesmo::maxwell(",
+            "tesmo::maxwelli("]
 
 out = subprocess.run(["objdump", "-d", "-C", "--no-show-raw-insn", sys.argv[1]],
                      check=True, capture_output=True, text=True).stdout
@@ -22,8 +24,9 @@ for line in out.splitlines():
         name = head.group(1)
     elif name and re.search(r"\sprefetch", line):
         holding.add(name)
-missing = [f for f in FETCHING if not any(f in h for h in holding)]
+missing = [f if isinstance(f, tuple) else (f,) for f in FETCHING]
+missing = [f for f in missing if not any(n in h for n in f for h in holding)]
 for f in missing:
-    print(f"FAIL: no prefetch instruction in {f}...) of {sys.argv[1]}")
+    print(f"FAIL: no prefetch instruction in {' or '.join(n + '...)' for n in f)} of {sys.argv[1]}")
 print(f"{len(holding)} procedures hold prefetch instructions: " + "; ".join(sorted(holding)))
 sys.exit(1 if missing else 0)

@@ -2,11 +2,15 @@
 // sharing, the multi-step ionization table, and the Monte Carlo collisions checked against
 // rates computed independently of the program.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "collisions/mccproc.h"
 #include "collisions/somef.h"
 #include "deck_fixture.h"
+#include "fields/fields.h"
 
 namespace tesmo::testing {
 
@@ -637,6 +642,84 @@ TEST_F(CollisionTest, ChargeExchangeWithAnotherGasMovesTheIon) {
   int moved = 0;
   for (int i = 0; i < np; i++) moved += one.vx[1][i] != 0.001f;
   EXPECT_GT(moved, np / 2);
+}
+
+// The node counts formed on other threads while the collisions run are those formed after
+// them, to the bit: electrons that ionize (appending electrons and ions), ions that exchange
+// their charge with the other gas (leaving their species), species of several chunks, of a
+// partial one, of none, and particles outside the right wall. A species that overflows stops
+// the run with the plain run's message.
+TEST_F(CollisionTest, NodeCountsBesideTheCollisionsAreThoseAfterThem) {
+  const std::map<int, std::string> g = {{1, "3 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"},
+                                        {2, "0.0 0.0 16 0 100000 0.0 0"},
+                                        {13, "2 1 2 3 0 0"},
+                                        {15, "1e20 3.34e-27 0.5 0 0.0"},
+                                        {17, "0 1e-19 0.0 1.0 100.0"},
+                                        {18, "0 1e-20 10.0 20.0 100.0"},
+                                        {19, "0 0 1e-20 15.0 30.0 100.0"},
+                                        {20, "0 1e-19 0.0 1.0 100.0"},
+                                        {21, "0 0.0 10.0 20.0 100.0"},
+                                        {22, "0 0.0 15.0 30.0 100.0"},
+                                        {29, "0 2e-19 0 6e-20 0"}};
+  const std::string deck =
+      make_deck(one_gas(g), empty_species(false) + empty_species(true) + empty_species(true));
+  // electrons, ions of gas 1 and 2, and their twins (the second ion twin empty)
+  const int counts[6] = {3 * CHUNK + 77, 2 * CHUNK + 5, CHUNK - 3, CHUNK + 1, 2 * CHUNK, 0};
+  auto load = [&](Sim& s) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> where(0.0, 100.0);
+    std::normal_distribution<float> v(0.0f, 1.0f);
+    for (int sp = 0; sp < 6; sp++) {
+      const float u = sp % 3 == 0 ? speed(s, 30.0f) : 0.05f;
+      for (int i = 0; i < counts[sp]; i++)
+        place(s, sp, i % 1000 == 7 ? 100.5 : where(gen), u * v(gen), u * v(gen), u * v(gen));
+    }
+  };
+  auto same = [](const Sim& a, const Sim& b, const char* what) {
+    for (int sp = 0; sp < a.nsp; sp++) {
+      ASSERT_EQ(a.np[sp], b.np[sp]) << what << " species " << sp;
+      for (int i = 0; i < a.np[sp]; i++) ASSERT_EQ(a.x[sp][i], b.x[sp][i]) << what;
+      for (int j = 0; j <= a.nc; j++)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a.srho[sp][j]),
+                  std::bit_cast<std::uint32_t>(b.srho[sp][j]))
+            << what << " species " << sp << " node " << j;
+    }
+  };
+  const int threads_before = omp_get_max_threads();
+  for (int threads : {2, 3}) {
+    omp_set_num_threads(threads);
+    Sim& plain = gas(deck);
+    std::unique_ptr<Sim> keep = std::move(sim);
+    Sim& beside = gas(deck);
+    load(plain);
+    load(beside);
+    for (int step = 0; step < 4; step++) {
+      const int second_ions = plain.np[2];
+      mcc(plain);
+      accum(plain);
+      CountsAhead ahead(beside.nsp, beside.nc + 1);
+      collide_and_count(beside, ahead);
+      accum(beside, &ahead);
+      same(plain, beside, "after a step");
+      // all but the picked blocks and the partial chunks: the electrons' first two chunks,
+      // the ion twin's first, the full chunks of the second gas's ions (never picked)
+      EXPECT_EQ(ahead.formed[0], 2);
+      EXPECT_EQ(ahead.formed[4], 1);
+      EXPECT_EQ(ahead.formed[2], second_ions / CHUNK);
+    }
+    // each ionization adds an electron and an ion of gas 1; the ions' exchanges with gas 2
+    // move some of them to the ions of gas 2
+    EXPECT_GT(plain.np[0], counts[0]);
+    EXPECT_LT(plain.np[1] - counts[1], plain.np[0] - counts[0]);
+    EXPECT_GT(plain.np[2], counts[2]);
+    // a full species stops the run with the same message, also beside the counts
+    plain.MAXLEN = beside.MAXLEN = plain.np[0];
+    const std::string message = fatal_message([&] { mcc(plain); });
+    EXPECT_NE(message.find("too many particles"), std::string::npos) << message;
+    CountsAhead ahead(beside.nsp, beside.nc + 1);
+    EXPECT_EQ(fatal_message([&] { collide_and_count(beside, ahead); }), message);
+  }
+  omp_set_num_threads(threads_before);
 }
 
 TEST_F(CollisionTest, PickingEdgeCases) {
