@@ -34,15 +34,23 @@ class Relay {
   // Every thread: takes items and does them until the relay is closed and none is left. A
   // thread takes the next number first and then waits until that item is released (or the
   // relay closes without it), so every released item is taken exactly once.
+  // A waiting thread first spins for a while, as the OpenMP runtime's threads do between
+  // parallel regions: the serial task releases items every few hundred microseconds, and a
+  // thread put to sleep each time wakes late and slows the phases after it too. Past the
+  // spin it sleeps until woken, so that a machine with fewer free cores than threads is not
+  // kept busy.
   template <class Do>
   void work(const Do& d) {
     for (;;) {
       const int q = next_.fetch_add(1, std::memory_order_relaxed);
-      for (;;) {
+      for (int spins = 0;; spins++) {
         const int a = avail_.load(std::memory_order_acquire);
         if (q < (a & ~CLOSED)) break;
         if (a & CLOSED) return;
-        avail_.wait(a, std::memory_order_acquire);
+        if (spins < SPINS)
+          pause();
+        else
+          avail_.wait(a, std::memory_order_acquire);
       }
       d(items_[static_cast<std::size_t>(q)]);
     }
@@ -50,6 +58,12 @@ class Relay {
 
  private:
   static constexpr int CLOSED = 1 << 30;
+  static constexpr int SPINS = 1 << 16;  // 1.6 ms of spinning on the benchmark machine [pauses]
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
   std::vector<Item> items_;
   std::atomic<int> avail_{0};  // items released, with CLOSED once the relay is closed
   std::atomic<int> next_{0};   // the next item number to be taken
