@@ -54,6 +54,21 @@ void tcrossec(Sim& s, float* tarr, const std::string& crsarr, int imax, float de
 // length to vel; with e_flag the speed first loses the recoil on the gas itype.
 void newvel(Sim& s, float energy, float vel, float* vx, float* vy, float* vz, int itype, int e_flag,
             float ang);
+// newvel in its two parts: the random numbers of a scattering, drawn in the stream's order
+// (the law of the angle, its draw and the azimuth's), and the turn they give, which draws
+// nothing and may run later on another thread. mm is the recoil ratio of the gas.
+struct ScatterDraws {
+  enum Law { NONE, ANISOTROPIC, ISOTROPIC };
+  int law = NONE;
+  float u = 0;     // the draw of the polar angle [1]
+  float uphi = 0;  // the draw of the azimuth [1]
+};
+ScatterDraws scatter_draws(Sim& s, float energy, float ang);
+void scatter(const ScatterDraws& d, float energy, float vel, float* vx, float* vy, float* vz,
+             bool recoil, float mm, float ang);
+// 2 m_e / m_gas of every gas, the fraction of the energy an electron's elastic collision
+// can lose; made on the first call.
+const std::vector<float>& recoil_ratios(Sim& s);
 void Escat(Sim& s, float* en1, float* en2, int i);  // energy sharing of an ionization
 float feh_ecr(Sim& s, float e_p);  // released-electron energy of hydrogen, in units of I, plus 1
 // Probability that an excitation of gas 0 ionizes through the excited states, at electron

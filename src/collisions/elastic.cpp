@@ -6,9 +6,19 @@
 
 namespace tesmo {
 
+ElasticJob elastic_draws(Sim& s, int j, int e, int p, float E, float vel) {
+  const float ang = s.sctane[0][j];
+  return {e, p, E, vel, recoil_ratios(s)[static_cast<std::size_t>(j)], ang,
+          scatter_draws(s, E, ang)};
+}
+
+void finish_elastic(Sim& s, const ElasticJob& job) {
+  const Velocity v = unit_direction(s, job.e, job.p, job.vel);
+  scatter(job.d, job.E, job.vel, v.vx, v.vy, v.vz, true, job.mm, job.ang);
+}
+
 void elastic_electron(Sim& s, int j, int e, int p, float E, float vel) {
-  const Velocity v = unit_direction(s, e, p, vel);
-  newvel(s, E, vel, v.vx, v.vy, v.vz, j, 1, s.sctane[0][j]);
+  finish_elastic(s, elastic_draws(s, j, e, p, E, vel));
 }
 
 void elastic_ion(Sim& s, int j, int k, int sp, int p, float E, float vel, float* g,
