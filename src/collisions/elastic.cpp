@@ -8,8 +8,8 @@ namespace tesmo {
 
 ElasticJob elastic_draws(Sim& s, int j, int e, int p, float E, float vel) {
   const float ang = s.sctane[0][j];
-  return {e, p, E, vel, recoil_ratios(s)[static_cast<std::size_t>(j)], ang,
-          scatter_draws(s, E, ang)};
+  return {
+      e, p, E, vel, recoil_ratios(s)[static_cast<std::size_t>(j)], ang, scatter_draws(s, E, ang)};
 }
 
 void finish_elastic(Sim& s, const ElasticJob& job) {
