@@ -1,26 +1,40 @@
 // Work one thread hands out while it runs a serial task (the neutral collisions, which draw
-// random numbers): it releases items one by one as they become ready, and every thread of the
-// team takes them, the serial thread too once its task is done. Each item is done once, by
-// whichever thread takes it, so what an item computes must not depend on the thread.
+// random numbers): it releases items as they become ready, and every thread of the team takes
+// them, the serial thread too while it waits for some of them and once its task is done. Each
+// item is done once, by whichever thread takes it, so what an item computes must not depend on
+// the thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+#include "base/fatal.h"
 
 namespace tesmo {
 
 template <class Item>
 class Relay {
  public:
-  explicit Relay(std::size_t capacity) : items_(capacity) {}
+  // Room for `capacity` items; their storage is made as it fills.
+  explicit Relay(std::size_t capacity)
+      : capacity_(std::min<std::size_t>(capacity, CLOSED - 1)), blocks_(capacity_ / BLOCK + 1) {}
 
-  // The serial thread: n more items, made known at once (a waiting thread is woken by a system
+  // The serial thread: n more items, made known at once (a sleeping thread is woken by a system
   // call); what it wrote before is seen by the thread that takes them.
   void release(const Item* it, int n) {
     if (n <= 0) return;
     const int a = avail_.load(std::memory_order_relaxed);
-    for (int k = 0; k < n; k++) items_[static_cast<std::size_t>(a + k)] = it[k];
+    if (static_cast<std::size_t>(a) + static_cast<std::size_t>(n) > capacity_)
+      throw Fatal("internal: more work handed out than the relay holds", false);
+    for (int k = 0; k < n; k++) {
+      const std::size_t q = static_cast<std::size_t>(a + k);
+      std::unique_ptr<Item[]>& b = blocks_[q / BLOCK];
+      if (!b) b = std::make_unique<Item[]>(BLOCK);
+      b[q % BLOCK] = it[k];
+    }
     avail_.store(a + n, std::memory_order_release);
     avail_.notify_all();
   }
@@ -31,40 +45,70 @@ class Relay {
     avail_.notify_all();
   }
 
-  // Every thread: takes items and does them until the relay is closed and none is left. A
-  // thread takes the next number first and then waits until that item is released (or the
-  // relay closes without it), so every released item is taken exactly once.
+  // Every thread: takes items and does them until the relay is closed and every item is taken.
   // A waiting thread first spins for a while, as the OpenMP runtime's threads do between
   // parallel regions: the serial task releases items every few hundred microseconds, and a
-  // thread put to sleep each time wakes late and slows the phases after it too. Past the
-  // spin it sleeps until woken, so that a machine with fewer free cores than threads is not
-  // kept busy.
+  // thread put to sleep each time wakes late and slows the phases after it too. Past the spin
+  // it sleeps until woken, so that a machine with fewer free cores than threads is not kept
+  // busy.
   template <class Do>
   void work(const Do& d) {
-    for (;;) {
-      const int q = next_.fetch_add(1, std::memory_order_relaxed);
-      for (int spins = 0;; spins++) {
-        const int a = avail_.load(std::memory_order_acquire);
-        if (q < (a & ~CLOSED)) break;
-        if (a & CLOSED) return;
-        if (spins < SPINS)
-          pause();
-        else
-          avail_.wait(a, std::memory_order_acquire);
+    for (int spins = 0;;) {
+      int q;
+      if (take(q)) {
+        d(item(q));
+        spins = 0;
+        continue;
       }
-      d(items_[static_cast<std::size_t>(q)]);
+      const int a = avail_.load(std::memory_order_acquire);
+      if ((a & CLOSED) && next_.load(std::memory_order_relaxed) >= (a & ~CLOSED)) return;
+      if (spins++ < SPINS)
+        pause();
+      else
+        avail_.wait(a, std::memory_order_acquire);
+    }
+  }
+
+  // The serial thread, waiting for its items: takes items and does them until done() holds.
+  template <class Do, class Done>
+  void help(const Do& d, const Done& done) {
+    while (!done()) {
+      int q;
+      if (take(q))
+        d(item(q));
+      else
+        pause();
     }
   }
 
  private:
-  static constexpr int CLOSED = 1 << 30;
-  static constexpr int SPINS = 1 << 16;  // 1.6 ms of spinning on the benchmark machine [pauses]
+  // The next released item not yet taken, if there is one.
+  bool take(int& q) {
+    int n = next_.load(std::memory_order_relaxed);
+    for (;;) {
+      const int a = avail_.load(std::memory_order_acquire) & ~CLOSED;
+      if (n >= a) return false;
+      if (next_.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) {
+        q = n;
+        return true;
+      }
+    }
+  }
+  const Item& item(int q) const {
+    const std::size_t i = static_cast<std::size_t>(q);
+    return blocks_[i / BLOCK][i % BLOCK];
+  }
   static void pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
   }
-  std::vector<Item> items_;
+
+  static constexpr int CLOSED = 1 << 30;
+  static constexpr std::size_t BLOCK = 4096;  // items per block of storage [items]
+  static constexpr int SPINS = 1 << 16;  // 1.6 ms of spinning on the benchmark machine [pauses]
+  std::size_t capacity_;                 // [items]
+  std::vector<std::unique_ptr<Item[]>> blocks_;
   std::atomic<int> avail_{0};  // items released, with CLOSED once the relay is closed
   std::atomic<int> next_{0};   // the next item number to be taken
 };

@@ -11,19 +11,31 @@ namespace tesmo {
 
 struct Sim;
 
-// Told by the neutral collisions of a step when they are done moving the particles of
-// species sp below index `below` (after the species' last pick): from then on those particles
-// stay where the step leaves them, while the ones above are tested, appended or removed.
-class Settled {
+// An electron's elastic collision with its draws taken (elastic_draws, in the stream's order):
+// what is left draws nothing and changes electron p of species e alone, so it may run later
+// on another thread (finish_elastic).
+struct ElasticJob;
+void finish_elastic(Sim& s, const ElasticJob& job);
+
+// What threads beside the neutral collisions of a step take over. The collisions tell it when
+// they are done moving the particles of species sp below index `below` (after the species'
+// last pick): from then on those particles stay where the step leaves them, while the ones
+// above are tested, appended or removed. They hand it the electrons' elastic collisions to
+// finish, say when the tests of a pick are done, and ask before a species is picked again
+// that its elastic collisions are finished.
+class Beside {
  public:
   virtual void settled(int sp, int below) = 0;
+  virtual void elastic(const ElasticJob& job) = 0;
+  virtual void tests_done() = 0;
+  virtual void finished(int sp) = 0;
 
  protected:
-  ~Settled() = default;
+  ~Beside() = default;
 };
 
-// Monte Carlo collisions with the neutral gases; `settled`, if given, is told of every species.
-void mcc(Sim& s, Settled* settled = nullptr);
+// Monte Carlo collisions with the neutral gases, with what runs beside them, if given.
+void mcc(Sim& s, Beside* beside = nullptr);
 void bincc(Sim& s);  // binary Coulomb collisions
 // One Coulomb collision of particle 1 with particle 2: their relative velocity turns by a
 // random angle of mean square coef/|u|^3; each velocity follows by its fraction m1 or m2.
@@ -69,6 +81,14 @@ void scatter(const ScatterDraws& d, float energy, float vel, float* vx, float* v
 // 2 m_e / m_gas of every gas, the fraction of the energy an electron's elastic collision
 // can lose; made on the first call.
 const std::vector<float>& recoil_ratios(Sim& s);
+
+struct ElasticJob {
+  int e, p;
+  float E, vel;  // [eV], [cells/step]
+  float mm;      // the recoil ratio of the gas [1]
+  float ang;     // the anisotropy constant of the angle [1/eV]
+  ScatterDraws d;
+};
 void Escat(Sim& s, float* en1, float* en2, int i);  // energy sharing of an ionization
 float feh_ecr(Sim& s, float e_p);  // released-electron energy of hydrogen, in units of I, plus 1
 // Probability that an excitation of gas 0 ionizes through the excited states, at electron

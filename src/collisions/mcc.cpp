@@ -233,7 +233,7 @@ void electron_block(Sim& s, int j, int e, Picked b) {
 
 // Picked electron p (entry k of its block) against gas j: elastic, excitation, ionization or
 // nothing.
-void electron_test(Sim& s, int j, int e, int p, std::size_t k) {
+void electron_test(Sim& s, int j, int e, int p, std::size_t k, Beside* beside) {
   const Sim::CollisionState& c = s.mccs;
   const int cell = c.pre_cell[k];
   float E = c.pre_E[k];  // an excitation takes its energy off before an ionization
@@ -241,7 +241,10 @@ void electron_test(Sim& s, int j, int e, int p, std::size_t k) {
   float r = frand(s);
   r = r - sigma1(s, j, E) * del;
   if (r <= 0) {
-    elastic_electron(s, j, e, p, E, vel);
+    if (beside)
+      beside->elastic(elastic_draws(s, j, e, p, E, vel));
+    else
+      elastic_electron(s, j, e, p, E, vel);
     return;
   }
   r = r - sigma2(s, j, E, 0) * del;
@@ -317,7 +320,7 @@ std::vector<PickStep> pick_steps(Sim& s) {
 
 }  // namespace
 
-void mcc(Sim& s, Settled* settled) {
+void mcc(Sim& s, Beside* beside) {
   Sim::CollisionState& c = s.mccs;
   if (c.init_flag) {
     first_call(s);
@@ -325,20 +328,23 @@ void mcc(Sim& s, Settled* settled) {
   }
   const std::vector<PickStep> steps = pick_steps(s);
   // a species no pick takes is only appended to
-  if (settled)
+  if (beside)
     for (int sp = 0; sp < s.nsp; sp++)
       if (std::none_of(steps.begin(), steps.end(), [sp](const PickStep& p) { return p.sp == sp; }))
-        settled->settled(sp, s.np[sp]);
+        beside->settled(sp, s.np[sp]);
   for (const PickStep& st : steps) {
     const float P = st.k < 0 ? c.col_prob_e[st.j] : c.col_prob_i[st.j][st.k];
+    // a pick moves the particles, and the tests read their velocities
+    if (beside) beside->finished(st.sp);
     Picked b = pick(s, st.sp, *st.extra, P);
     // after its last pick, a species' particles below the picked block stay where they are
-    if (settled && st.last) settled->settled(st.sp, b.first);
+    if (beside && st.last) beside->settled(st.sp, b.first);
     if (st.k < 0) {
       // electrons released here are appended behind the block and not tested again
       electron_block(s, st.j, st.sp, b);
       for (int p = b.first; p < b.first + b.count; p++)
-        electron_test(s, st.j, st.sp, p, static_cast<std::size_t>(p - b.first));
+        electron_test(s, st.j, st.sp, p, static_cast<std::size_t>(p - b.first), beside);
+      if (beside) beside->tests_done();
       continue;
     }
     for (int p = b.first; p < b.first + b.count;) {

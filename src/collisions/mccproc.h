@@ -25,17 +25,7 @@ float electron_speed(const Sim& s, int e, float E);
 void add_event(Sim& s, float* prof, double x);
 
 void elastic_electron(Sim& s, int j, int e, int p, float E, float vel);
-// elastic_electron in its two parts: the draws, taken in the stream's order, and the rest,
-// which draws nothing and changes electron p alone (it may run later on another thread).
-struct ElasticJob {
-  int e, p;
-  float E, vel;  // [eV], [cells/step]
-  float mm;      // the recoil ratio of the gas [1]
-  float ang;     // the anisotropy constant of the angle [1/eV]
-  ScatterDraws d;
-};
 ElasticJob elastic_draws(Sim& s, int j, int e, int p, float E, float vel);
-void finish_elastic(Sim& s, const ElasticJob& job);
 // g: relative velocity to the neutral velocity vn; both in cells/step.
 void elastic_ion(Sim& s, int j, int k, int sp, int p, float E, float vel, float* g,
                  const float* vn);

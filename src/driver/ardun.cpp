@@ -129,12 +129,13 @@ bool cycle_step(Sim& s) {
   // 3. walls, injection, volume sources and surface emission (particles/padjus.cpp)
   adjust(s);
   PHASE_END(boundary);
-  // 4. collisions with the neutral gases (collisions/mcc.cpp); in a fast run the other threads
-  // meanwhile count the particles the collisions have settled (driver/overlap.cpp)
+  // 4. collisions with the neutral gases (collisions/mcc.cpp); the other threads meanwhile
+  // finish the elastic collisions and, in a fast run, count the particles the collisions have
+  // settled (driver/overlap.cpp)
   std::optional<CountsAhead> ahead;
-  if (counts_during_collisions(s)) {
-    ahead.emplace(s.nsp, s.nc + 1);
-    collide_and_count(s, *ahead);
+  if (collisions_beside(s)) {
+    if (counts_beside(s)) ahead.emplace(s.nsp, s.nc + 1);
+    collide_beside(s, ahead ? &*ahead : nullptr);
   } else if (s.Nnum != 0) {
     mcc(s);
   }

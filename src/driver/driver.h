@@ -26,10 +26,13 @@ void prepare_run(Sim& s, int argc, char** argv);
 // One pass of the main cycle; returns true when the run has reached its end.
 bool cycle_step(Sim& s);
 
-// Whether this step's neutral collisions run beside the node counts of the particles they have
-// settled (a fast run on more than one thread, no Coulomb collisions in the step), and that run.
+// The neutral collisions on one thread, with the other threads finishing the electrons'
+// elastic collisions beside them and, given `ahead`, forming the node counts of the particles
+// they have settled: whether a step runs them so (more than one thread, enough particles),
+// whether it counts beside them (a fast run, no Coulomb collisions in the step), and that run.
 struct CountsAhead;
-bool counts_during_collisions(const Sim& s);
-void collide_and_count(Sim& s, CountsAhead& ahead);
+bool collisions_beside(const Sim& s);
+bool counts_beside(const Sim& s);
+void collide_beside(Sim& s, CountsAhead* ahead);
 
 }  // namespace tesmo

@@ -644,12 +644,16 @@ TEST_F(CollisionTest, ChargeExchangeWithAnotherGasMovesTheIon) {
   EXPECT_GT(moved, np / 2);
 }
 
-// The node counts formed on other threads while the collisions run are those formed after
-// them, to the bit: electrons that ionize (appending electrons and ions), ions that exchange
-// their charge with the other gas (leaving their species), species of several chunks, of a
-// partial one, of none, and particles outside the right wall. A species that overflows stops
-// the run with the plain run's message.
-TEST_F(CollisionTest, NodeCountsBesideTheCollisionsAreThoseAfterThem) {
+// What the other threads do beside the collisions gives what a run on one thread gives, to the
+// bit: the electrons' elastic collisions finished there (the electrons picked again for the
+// second gas wait for theirs), and the node counts formed while the collisions run. The
+// electrons ionize (appending electrons and ions), the ions exchange their charge with the
+// other gas (leaving their species); the species are of several chunks, of a partial one, of
+// none, and some particles lie outside the right wall. Every other step counts beside the
+// collisions, as a fast run does, and the others only finish the elastic collisions beside
+// them, as a step with Coulomb collisions or full diagnostics does. A species that overflows
+// stops the run with the plain run's message.
+TEST_F(CollisionTest, WorkBesideTheCollisionsIsThatOfOneThread) {
   const std::map<int, std::string> g = {{1, "3 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"},
                                         {2, "0.0 0.0 16 0 100000 0.0 0"},
                                         {13, "2 1 2 3 0 0"},
@@ -678,7 +682,18 @@ TEST_F(CollisionTest, NodeCountsBesideTheCollisionsAreThoseAfterThem) {
   auto same = [](const Sim& a, const Sim& b, const char* what) {
     for (int sp = 0; sp < a.nsp; sp++) {
       ASSERT_EQ(a.np[sp], b.np[sp]) << what << " species " << sp;
-      for (int i = 0; i < a.np[sp]; i++) ASSERT_EQ(a.x[sp][i], b.x[sp][i]) << what;
+      for (int i = 0; i < a.np[sp]; i++) {
+        ASSERT_EQ(a.x[sp][i], b.x[sp][i]) << what;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a.vx[sp][i]),
+                  std::bit_cast<std::uint32_t>(b.vx[sp][i]))
+            << what << " species " << sp << " particle " << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a.vy[sp][i]),
+                  std::bit_cast<std::uint32_t>(b.vy[sp][i]))
+            << what;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a.vz[sp][i]),
+                  std::bit_cast<std::uint32_t>(b.vz[sp][i]))
+            << what;
+      }
       for (int j = 0; j <= a.nc; j++)
         ASSERT_EQ(std::bit_cast<std::uint32_t>(a.srho[sp][j]),
                   std::bit_cast<std::uint32_t>(b.srho[sp][j]))
@@ -693,12 +708,18 @@ TEST_F(CollisionTest, NodeCountsBesideTheCollisionsAreThoseAfterThem) {
     Sim& beside = gas(deck);
     load(plain);
     load(beside);
-    for (int step = 0; step < 4; step++) {
+    for (int step = 0; step < 6; step++) {
       const int second_ions = plain.np[2];
       mcc(plain);
       accum(plain);
+      if (step % 2 == 1) {
+        collide_beside(beside, nullptr);
+        accum(beside);
+        same(plain, beside, "after a step without counts beside");
+        continue;
+      }
       CountsAhead ahead(beside.nsp, beside.nc + 1);
-      collide_and_count(beside, ahead);
+      collide_beside(beside, &ahead);
       accum(beside, &ahead);
       same(plain, beside, "after a step");
       // all but the picked blocks and the partial chunks: the electrons' first two chunks,
@@ -717,9 +738,62 @@ TEST_F(CollisionTest, NodeCountsBesideTheCollisionsAreThoseAfterThem) {
     const std::string message = fatal_message([&] { mcc(plain); });
     EXPECT_NE(message.find("too many particles"), std::string::npos) << message;
     CountsAhead ahead(beside.nsp, beside.nc + 1);
-    EXPECT_EQ(fatal_message([&] { collide_and_count(beside, ahead); }), message);
+    EXPECT_EQ(fatal_message([&] { collide_beside(beside, &ahead); }), message);
   }
   omp_set_num_threads(threads_before);
+}
+
+// The collisions wait for the elastic collisions they handed out before they pick a species
+// again: helpers that finish them only when asked (or at the end of the step) give what the
+// collisions on one thread give, also where the second gas picks the electrons of the first.
+TEST_F(CollisionTest, ElasticCollisionsHandedOutAreFinishedBeforeTheNextPick) {
+  struct Late final : Beside {
+    Sim* s = nullptr;
+    std::vector<ElasticJob> jobs;
+    int asked = 0;
+    void settled(int, int) override {}
+    void elastic(const ElasticJob& job) override { jobs.push_back(job); }
+    void tests_done() override {}
+    void finished(int sp) override {
+      if (std::none_of(jobs.begin(), jobs.end(), [sp](const ElasticJob& j) { return j.e == sp; }))
+        return;
+      asked++;
+      run();
+    }
+    void run() {
+      for (const ElasticJob& j : jobs) finish_elastic(*s, j);
+      jobs.clear();
+    }
+  };
+  const std::map<int, std::string> g = {{1, "2 100 1e6 1e-9 0.1 1e-4 1.0 0.0 0.0"},
+                                        {2, "0.0 0.0 16 0 60000 0.0 0"},
+                                        {13, "2 1 2 2 0 0"},
+                                        {15, "1e20 3.34e-27 0.5 0 0.0"},
+                                        {17, "0 1e-19 0.0 1.0 100.0"},
+                                        {20, "0 1e-19 0.0 1.0 100.0"}};
+  const std::string deck = make_deck(one_gas(g), empty_species(false) + empty_species(true));
+  Sim& plain = gas(deck);
+  std::unique_ptr<Sim> keep = std::move(sim);
+  Sim& later = gas(deck);
+  for (Sim* s : {&plain, &later}) {
+    std::mt19937 gen(5);
+    std::normal_distribution<float> v(0.0f, speed(*s, 10.0f));
+    for (int i = 0; i < 20000; i++) place(*s, 0, 0.5 + i % 99, v(gen), v(gen), v(gen));
+  }
+  Late late;
+  late.s = &later;
+  for (int step = 0; step < 3; step++) {
+    mcc(plain);
+    mcc(later, &late);
+    late.run();
+    for (int i = 0; i < plain.np[0]; i++) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.vx[0][i]),
+                std::bit_cast<std::uint32_t>(later.vx[0][i]))
+          << "step " << step << " electron " << i;
+      ASSERT_EQ(plain.vz[0][i], later.vz[0][i]);
+    }
+  }
+  EXPECT_EQ(late.asked, 3);  // once a step: before the second gas picks the electrons
 }
 
 TEST_F(CollisionTest, PickingEdgeCases) {
