@@ -6,13 +6,17 @@
 // for cc_step steps of collisions.
 // Each pass pairs the particles and draws every collision's random numbers in the one stream's
 // order on one thread; the turns themselves, which draw nothing, follow on every core.
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "base/chunks.h"
 #include "base/constants.h"
+#include "base/relay.h"
 #include "collisions/collisions.h"
 #include "collisions/rotate.h"
 #include "driver/ardun.h"
@@ -166,27 +170,100 @@ void collide(Sim& s, Member& a, Member& b, float coef) {
   s.ccs.pending.push_back({&a, &b, coef, draw(s, u, coef)});
 }
 
-// The turns of the pass's collisions; m1, m2 the mass fractions of its two species. A turn
-// costs about as much as pushing seven particles (some 230 instructions against 34), so fewer
-// pairs than particles take the threads.
+// The turn of one collision drawn before; m1, m2 the mass fractions of its two species.
+inline void turn_pair(const Pending& c, float m1, float m2) {
+  Member &a = *c.a, &b = *c.b;
+  const Relative u = relative(a.v[0], a.v[1], a.v[2], b.v[0], b.v[1], b.v[2]);
+  apply_turn(&a.v[0], &a.v[1], &a.v[2], &b.v[0], &b.v[1], &b.v[2], m1, m2, u,
+             polar_angle(u, c.coef, c.d), c.d.phi);
+}
+
+constexpr int TURN_AHEAD = 16;  // pairs fetched ahead [count]
+
+// A turn costs about as much as pushing seven particles (some 230 instructions against 34),
+// so fewer pairs than particles take the threads.
+constexpr int PAIRS_MIN = PARALLEL_MIN / 8;  // [pairs]
+
+// The turns of the pass's collisions, after its drawing, on every core.
 void turn_pending(Sim& s, float m1, float m2) {
-  constexpr int PAIRS_MIN = PARALLEL_MIN / 8;  // [pairs]
-  constexpr int ahead = 16;                    // pairs fetched ahead [count]
   std::vector<Pending>& p = s.ccs.pending;
   const int n = static_cast<int>(p.size());
 #pragma omp parallel for schedule(static) if (n >= PAIRS_MIN)
   for (int k = 0; k < n; k++) {
-    if (k + ahead < n) {  // the pairs lie anywhere in the pass's copies
-      __builtin_prefetch(p[static_cast<std::size_t>(k + ahead)].a, 1);
-      __builtin_prefetch(p[static_cast<std::size_t>(k + ahead)].b, 1);
+    if (k + TURN_AHEAD < n) {  // the pairs lie anywhere in the pass's copies
+      __builtin_prefetch(p[static_cast<std::size_t>(k + TURN_AHEAD)].a, 1);
+      __builtin_prefetch(p[static_cast<std::size_t>(k + TURN_AHEAD)].b, 1);
     }
-    const Pending& c = p[static_cast<std::size_t>(k)];
-    Member &a = *c.a, &b = *c.b;
-    const Relative u = relative(a.v[0], a.v[1], a.v[2], b.v[0], b.v[1], b.v[2]);
-    apply_turn(&a.v[0], &a.v[1], &a.v[2], &b.v[0], &b.v[1], &b.v[2], m1, m2, u,
-               polar_angle(u, c.coef, c.d), c.d.phi);
+    turn_pair(p[static_cast<std::size_t>(k)], m1, m2);
   }
   p.clear();
+}
+
+// Collisions drawn and handed out together to the threads beside the drawing.
+constexpr int TURNS = 256;  // [pairs]
+// The most threads a pass turns beside its drawing with. The turns after the drawing take
+// about 1.5 times the drawing's time over the thread count, while the threads beside it, which
+// fetch their pairs at random places as the drawing does, slow the drawing down: on eight
+// threads by more than the turns after it take (44 ns per particle-step against 34), on two
+// to four threads by less (on two, 40 against 46).
+constexpr int BESIDE_MOST = 4;  // [threads]
+
+struct Turns {
+  const Pending* first;
+  int n;
+};
+
+void turn_range(const Turns& r, float m1, float m2) {
+  for (int k = 0; k < r.n; k++) {
+    if (k + TURN_AHEAD < r.n) {
+      __builtin_prefetch(r.first[k + TURN_AHEAD].a, 1);
+      __builtin_prefetch(r.first[k + TURN_AHEAD].b, 1);
+    }
+    turn_pair(r.first[k], m1, m2);
+  }
+}
+
+// One pass of at most `most` collisions: drawing(hand_out) pairs the particles and draws the
+// collisions on this thread, calling hand_out() after each. With more than one thread and
+// enough pairs, the turns run beside the drawing on the other threads, as the collisions are
+// handed out: a pair, once drawn, is not touched again by the drawing of its pass, and the
+// pairs of a pass are disjoint. Otherwise (and on more than BESIDE_MOST threads) they follow
+// the drawing on every core.
+template <class Drawing>
+void pass(Sim& s, std::size_t most, float m1, float m2, const Drawing& drawing) {
+  std::vector<Pending>& p = s.ccs.pending;
+  p.clear();
+  const int threads = omp_get_max_threads();
+  if (most < static_cast<std::size_t>(PAIRS_MIN) || threads < 2 || threads > BESIDE_MOST) {
+    drawing([] {});
+    turn_pending(s, m1, m2);
+    return;
+  }
+  p.reserve(most);  // the pairs stay in place while the threads beside turn them
+  Relay<Turns> relay(most / TURNS + 2);
+  std::size_t out = 0;  // collisions handed out
+  const auto hand_out = [&p, &relay, &out](std::size_t batch) {
+    if (p.size() - out < batch || p.size() == out) return;
+    const Turns r{p.data() + out, static_cast<int>(p.size() - out)};
+    relay.release(&r, 1);
+    out = p.size();
+  };
+  std::exception_ptr failed;
+#pragma omp parallel
+  {
+    if (omp_get_thread_num() == 0) {
+      try {
+        drawing([&hand_out] { hand_out(TURNS); });
+        hand_out(1);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      relay.close();
+    }
+    relay.work([m1, m2](const Turns& r) { turn_range(r, m1, m2); });
+  }
+  p.clear();
+  if (failed) std::rethrow_exception(failed);
 }
 
 // The slot a uniform variate draws among n undrawn ones (1-based).
@@ -231,26 +308,28 @@ void same_species(Sim& s, int isp, std::vector<Member>& m, bool lists) {
   // n particles not yet drawn, in slots 1..n: the drawn slot takes the member of the last
   // undrawn one, and the drawn member goes to that last slot, where it stays
   Member* M = m.data();  // M[r - 1] is the member standing in 1-based slot r
-  for (int n = np; n >= 1; n--) {
-    const int r = slot_of(frand(s), n);
-    std::swap(M[r - 1], M[n - 1]);
-    Member& a = M[n - 1];
-    const int c = a.cell;
-    if (c < 0) {
-      look_ahead(s, M, n - 1, 0);
-      continue;
+  pass(s, static_cast<std::size_t>(np / 2), 0.5f, 0.5f, [&](const auto& hand_out) {
+    for (int n = np; n >= 1; n--) {
+      const int r = slot_of(frand(s), n);
+      std::swap(M[r - 1], M[n - 1]);
+      Member& a = M[n - 1];
+      const int c = a.cell;
+      if (c < 0) {
+        look_ahead(s, M, n - 1, 0);
+        continue;
+      }
+      if (st.col[c] == 0) {
+        st.col[c] = n;  // waits for a partner
+        look_ahead(s, M, n - 1, 0);
+      } else {
+        look_ahead(s, M, n - 1, 2);
+        Member& b = M[st.col[c] - 1];
+        st.col[c] = 0;
+        collide(s, a, b, st.ppl[c]);
+        hand_out();
+      }
     }
-    if (st.col[c] == 0) {
-      st.col[c] = n;  // waits for a partner
-      look_ahead(s, M, n - 1, 0);
-    } else {
-      look_ahead(s, M, n - 1, 2);
-      Member& b = M[st.col[c] - 1];
-      st.col[c] = 0;
-      collide(s, a, b, st.ppl[c]);
-    }
-  }
-  turn_pending(s, 0.5f, 0.5f);
+  });
   if (lists) cell_lists(m, s.Ldav[isp]);
 }
 
@@ -261,20 +340,22 @@ void species_0_1(Sim& s, std::vector<Member>& m0, std::vector<Member>& m1) {
   constexpr std::size_t ahead = 8;  // pairs [count]
   const float* s0 = s.srho[0].data();
   const float* s1 = s.srho[1].data();
-  for (int c = 0; c < s.nc; c++) {
-    const float coef = std::max(s0[c] + s0[c + 1], s1[c] + s1[c + 1]) * s.pp_01;
-    const ivec& L0 = s.Ldav[0][c];
-    const ivec& L1 = s.Ldav[1][c];
-    const std::size_t pairs = std::min(L0.size(), L1.size());
-    for (std::size_t k = 0; k < pairs; k++) {
-      if (k + ahead < pairs) {
-        __builtin_prefetch(&m1[static_cast<std::size_t>(L1[k + ahead])], 1);
-        __builtin_prefetch(&m0[static_cast<std::size_t>(L0[k + ahead])], 1);
+  pass(s, std::min(m0.size(), m1.size()), s.m_0, s.m_1, [&](const auto& hand_out) {
+    for (int c = 0; c < s.nc; c++) {
+      const float coef = std::max(s0[c] + s0[c + 1], s1[c] + s1[c + 1]) * s.pp_01;
+      const ivec& L0 = s.Ldav[0][c];
+      const ivec& L1 = s.Ldav[1][c];
+      const std::size_t pairs = std::min(L0.size(), L1.size());
+      for (std::size_t k = 0; k < pairs; k++) {
+        if (k + ahead < pairs) {
+          __builtin_prefetch(&m1[static_cast<std::size_t>(L1[k + ahead])], 1);
+          __builtin_prefetch(&m0[static_cast<std::size_t>(L0[k + ahead])], 1);
+        }
+        collide(s, m1[static_cast<std::size_t>(L1[k])], m0[static_cast<std::size_t>(L0[k])], coef);
+        hand_out();
       }
-      collide(s, m1[static_cast<std::size_t>(L1[k])], m0[static_cast<std::size_t>(L0[k])], coef);
     }
-  }
-  turn_pending(s, s.m_0, s.m_1);
+  });
 }
 
 }  // namespace
