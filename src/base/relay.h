@@ -5,10 +5,13 @@
 // the thread.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/fatal.h"
@@ -18,9 +21,11 @@ namespace tesmo {
 template <class Item>
 class Relay {
  public:
-  // Room for `capacity` items; their storage is made as it fills.
-  explicit Relay(std::size_t capacity)
-      : capacity_(std::min<std::size_t>(capacity, CLOSED - 1)), blocks_(capacity_ / BLOCK + 1) {}
+  // Room for `capacity` items, taken by a team of `threads`; their storage is made as it fills.
+  Relay(std::size_t capacity, int threads)
+      : capacity_(std::min<std::size_t>(capacity, CLOSED - 1)),
+        blocks_(capacity_ / BLOCK + 1),
+        spins_(threads <= cores_free() ? SPINS : 0) {}
 
   // The serial thread: n more items, made known at once (a sleeping thread is woken by a system
   // call); what it wrote before is seen by the thread that takes them.
@@ -49,8 +54,9 @@ class Relay {
   // A waiting thread first spins for a while, as the OpenMP runtime's threads do between
   // parallel regions: the serial task releases items every few hundred microseconds, and a
   // thread put to sleep each time wakes late and slows the phases after it too. Past the spin
-  // it sleeps until woken, so that a machine with fewer free cores than threads is not kept
-  // busy.
+  // it sleeps until woken. A team of more threads than the cores this process may run on does
+  // not spin at all: a spinning thread would take the serial task's core (eight threads on two
+  // cores ran the collisional bench deck at 9.2 ns per particle-step, against 4.1 before).
   template <class Do>
   void work(const Do& d) {
     for (int spins = 0;;) {
@@ -62,7 +68,7 @@ class Relay {
       }
       const int a = avail_.load(std::memory_order_acquire);
       if ((a & CLOSED) && next_.load(std::memory_order_relaxed) >= (a & ~CLOSED)) return;
-      if (spins++ < SPINS)
+      if (spins++ < spins_)
         pause();
       else
         avail_.wait(a, std::memory_order_acquire);
@@ -76,8 +82,10 @@ class Relay {
       int q;
       if (take(q))
         d(item(q));
-      else
+      else if (spins_ > 0)
         pause();
+      else
+        std::this_thread::yield();  // the threads it waits for may need this core
     }
   }
 
@@ -98,6 +106,12 @@ class Relay {
     const std::size_t i = static_cast<std::size_t>(q);
     return blocks_[i / BLOCK][i % BLOCK];
   }
+  // The cores this process may run on.
+  static int cores_free() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+  }
   static void pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -109,6 +123,7 @@ class Relay {
   static constexpr int SPINS = 1 << 16;  // 1.6 ms of spinning on the benchmark machine [pauses]
   std::size_t capacity_;                 // [items]
   std::vector<std::unique_ptr<Item[]>> blocks_;
+  int spins_;  // how long a waiting thread spins before it sleeps [pauses]
   std::atomic<int> avail_{0};  // items released, with CLOSED once the relay is closed
   std::atomic<int> next_{0};   // the next item number to be taken
 };

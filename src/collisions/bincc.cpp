@@ -240,7 +240,7 @@ void pass(Sim& s, std::size_t most, float m1, float m2, const Drawing& drawing) 
     return;
   }
   p.reserve(most);  // the pairs stay in place while the threads beside turn them
-  Relay<Turns> relay(most / TURNS + 2);
+  Relay<Turns> relay(most / TURNS + 2, threads);
   std::size_t out = 0;  // collisions handed out
   const auto hand_out = [&p, &relay, &out](std::size_t batch) {
     if (p.size() - out < batch || p.size() == out) return;

@@ -121,7 +121,8 @@ void collide_beside(Sim& s, CountsAhead* ahead) {
   // a species settles once, below at most MAXLEN particles; a pick of electrons hands out at
   // most one batch per BATCH of its particles and one more, and there are at most 24 picks
   const std::size_t most = static_cast<std::size_t>(s.MAXLEN);
-  Relay<Work> relay(static_cast<std::size_t>(s.nsp) * (most / CHUNK + 1) + 24 * (most / BATCH + 2));
+  Relay<Work> relay(static_cast<std::size_t>(s.nsp) * (most / CHUNK + 1) + 24 * (most / BATCH + 2),
+                    omp_get_max_threads());
   HandOut hand_out(s, ahead, relay);
   std::exception_ptr failed;
 #pragma omp parallel
