@@ -123,7 +123,7 @@ class Relay {
   static constexpr int SPINS = 1 << 16;  // 1.6 ms of spinning on the benchmark machine [pauses]
   std::size_t capacity_;                 // [items]
   std::vector<std::unique_ptr<Item[]>> blocks_;
-  int spins_;  // how long a waiting thread spins before it sleeps [pauses]
+  int spins_;                  // how long a waiting thread spins before it sleeps [pauses]
   std::atomic<int> avail_{0};  // items released, with CLOSED once the relay is closed
   std::atomic<int> next_{0};   // the next item number to be taken
 };
