@@ -5,7 +5,8 @@
 // the relative speed; the coefficients already hold the interval cc_step*dt, so one call stands
 // for cc_step steps of collisions.
 // Each pass pairs the particles and draws every collision's random numbers in the one stream's
-// order on one thread; the turns themselves, which draw nothing, follow on every core.
+// order on one thread; the turns themselves, which draw nothing, run on the other threads
+// beside the drawing (on a few threads) or follow it on every core.
 #include <omp.h>
 
 #include <algorithm>
