@@ -185,29 +185,8 @@ constexpr int TURN_AHEAD = 16;  // pairs fetched ahead [count]
 // so fewer pairs than particles take the threads.
 constexpr int PAIRS_MIN = PARALLEL_MIN / 8;  // [pairs]
 
-// The turns of the pass's collisions, after its drawing, on every core.
-void turn_pending(Sim& s, float m1, float m2) {
-  std::vector<Pending>& p = s.ccs.pending;
-  const int n = static_cast<int>(p.size());
-#pragma omp parallel for schedule(static) if (n >= PAIRS_MIN)
-  for (int k = 0; k < n; k++) {
-    if (k + TURN_AHEAD < n) {  // the pairs lie anywhere in the pass's copies
-      __builtin_prefetch(p[static_cast<std::size_t>(k + TURN_AHEAD)].a, 1);
-      __builtin_prefetch(p[static_cast<std::size_t>(k + TURN_AHEAD)].b, 1);
-    }
-    turn_pair(p[static_cast<std::size_t>(k)], m1, m2);
-  }
-  p.clear();
-}
-
-// Collisions drawn and handed out together to the threads beside the drawing.
+// Collisions turned together: a batch handed out beside the drawing, or a block after it.
 constexpr int TURNS = 256;  // [pairs]
-// The most threads a pass turns beside its drawing with. The turns after the drawing take
-// about 1.5 times the drawing's time over the thread count, while the threads beside it, which
-// fetch their pairs at random places as the drawing does, slow the drawing down: on eight
-// threads by more than the turns after it take (44 ns per particle-step against 34), on two
-// to four threads by less (on two, 40 against 46).
-constexpr int BESIDE_MOST = 4;  // [threads]
 
 struct Turns {
   const Pending* first;
@@ -216,13 +195,31 @@ struct Turns {
 
 void turn_range(const Turns& r, float m1, float m2) {
   for (int k = 0; k < r.n; k++) {
-    if (k + TURN_AHEAD < r.n) {
+    if (k + TURN_AHEAD < r.n) {  // the pairs lie anywhere in the pass's copies
       __builtin_prefetch(r.first[k + TURN_AHEAD].a, 1);
       __builtin_prefetch(r.first[k + TURN_AHEAD].b, 1);
     }
     turn_pair(r.first[k], m1, m2);
   }
 }
+
+// The turns of the pass's collisions, after its drawing, on every core, TURNS at a time.
+void turn_pending(Sim& s, float m1, float m2) {
+  std::vector<Pending>& p = s.ccs.pending;
+  const int n = static_cast<int>(p.size()), blocks = (n + TURNS - 1) / TURNS;
+#pragma omp parallel for schedule(static) if (n >= PAIRS_MIN)
+  for (int b = 0; b < blocks; b++)
+    turn_range({p.data() + static_cast<std::size_t>(b) * TURNS, std::min(TURNS, n - b * TURNS)}, m1,
+               m2);
+  p.clear();
+}
+
+// The most threads a pass turns beside its drawing with. The turns after the drawing take
+// about 1.5 times the drawing's time over the thread count, while the threads beside it, which
+// fetch their pairs at random places as the drawing does, slow the drawing down: on eight
+// threads by more than the turns after it take (44 ns per particle-step against 34), on two
+// to four threads by less (on two, 40 against 46).
+constexpr int BESIDE_MOST = 4;  // [threads]
 
 // One pass of at most `most` collisions: drawing(hand_out) pairs the particles and draws the
 // collisions on this thread, calling hand_out() after each. With more than one thread and
