@@ -287,34 +287,71 @@ int scan_windows(Windows& win, const double* x, int i, int n, double xnc) {
 // whole number a float holds exactly, so histograms add up to the same in any order.
 constexpr int BIN_ALL_MAX = 1 << 24;  // [particles]
 
-// Counts the particles [0, n), all between the walls, into the first window that holds each,
-// in chunks on every core; the chunks' histograms are added in chunk order.
-void bin_all(const Windows& win, const double* x, int n) {
-  const int ne = static_cast<int>(win.ax.nbin), nv = static_cast<int>(win.ax.nbin_fvx);
-  const std::size_t per = static_cast<std::size_t>(win.count) * static_cast<std::size_t>(ne + nv);
-  const int nch = chunk_count(n);
-  std::vector<float> part(per * static_cast<std::size_t>(nch), 0.0f);
-  const int* by_cell = win.by_cell.data();
-#pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN)
-  for (int k = 0; k < nch; k++) {
-    const Axes ax = win.ax;
-    const int nw = win.count;
-    float* h = part.data() + per * static_cast<std::size_t>(k);
-    const ChunkRange r = chunk_range(k, n);
-    for (int i = r.lo; i < r.hi; i++) {
-      const int w = window_of(win, by_cell, x[i]);
-      if (w >= nw) continue;
-      float* fe = h + static_cast<std::size_t>(w) * static_cast<std::size_t>(ne + nv);
-      ax.bin(fe, fe + ne, i, ax.along(i));
-    }
+// The window counts a sweep leaves to the end of the sweeps: the particles [0, n) of its
+// species, all between the walls. Nothing moves them before then: a later sweep only appends
+// to a species (the reflected particles to the twin, the secondaries to their species), and
+// what it appends is not counted, as it would not be had they been counted at once.
+struct WindowJob {
+  Windows win;
+  const double* x;
+  int n;
+  // floats of one window's histograms (energy bins, then velocity bins), of a chunk's
+  std::size_t stride() const {
+    return static_cast<std::size_t>(win.ax.nbin) + static_cast<std::size_t>(win.ax.nbin_fvx);
   }
-  for (int k = 0; k < nch; k++)
-    for (int w = 0; w < win.count; w++) {
-      const float* fe = part.data() + per * static_cast<std::size_t>(k) +
-                        static_cast<std::size_t>(w) * static_cast<std::size_t>(ne + nv);
-      for (int j = 0; j < ne; j++) win.fe[w][j] += fe[j];
-      for (int j = 0; j < nv; j++) win.fv[w][j] += fe[ne + j];
-    }
+  std::size_t per_chunk() const { return static_cast<std::size_t>(win.count) * stride(); }
+};
+
+// Counts the particles of chunk c of a job into the chunk's histograms h.
+void count_chunk(const WindowJob& job, int c, float* h) {
+  const Axes ax = job.win.ax;
+  const int nw = job.win.count, ne = static_cast<int>(ax.nbin);
+  const int* by_cell = job.win.by_cell.data();
+  const std::size_t stride = job.stride();
+  const ChunkRange r = chunk_range(c, job.n);
+  for (int i = r.lo; i < r.hi; i++) {
+    const int w = window_of(job.win, by_cell, job.x[i]);
+    if (w >= nw) continue;
+    float* fe = h + static_cast<std::size_t>(w) * stride;
+    ax.bin(fe, fe + ne, i, ax.along(i));
+  }
+}
+
+// Counts the particles of every job into the first window that holds each: the chunks of all
+// the species on every core, each into histograms of its own, which are then added up in chunk
+// order. The chunks are dealt out in turn: the particles of a species often stand in the order
+// of their positions, so that consecutive chunks may hold all of a window's particles.
+void bin_all(const std::vector<WindowJob>& jobs) {
+  const std::size_t sets = jobs.size();
+  std::vector<int> n(sets);
+  std::vector<std::vector<float>> part(sets);
+  long all = 0;
+  for (std::size_t k = 0; k < sets; k++) {
+    n[k] = jobs[k].n;
+    part[k].assign(jobs[k].per_chunk() * static_cast<std::size_t>(chunk_count(n[k])), 0.0f);
+    all += n[k];
+  }
+  const std::vector<ChunkItem> items =
+      interleaved_chunks(static_cast<int>(sets), n.data(), nullptr);
+  const int total = static_cast<int>(items.size());
+#pragma omp parallel for schedule(static, 1) if (all >= PARALLEL_MIN)
+  for (int q = 0; q < total; q++) {
+    const ChunkItem it = items[static_cast<std::size_t>(q)];
+    const WindowJob& job = jobs[static_cast<std::size_t>(it.set)];
+    count_chunk(job, it.chunk,
+                part[static_cast<std::size_t>(it.set)].data() +
+                    job.per_chunk() * static_cast<std::size_t>(it.chunk));
+  }
+  for (std::size_t k = 0; k < sets; k++) {
+    const Windows& win = jobs[k].win;
+    const int ne = static_cast<int>(win.ax.nbin), nv = static_cast<int>(win.ax.nbin_fvx);
+    const float* h = part[k].data();
+    for (int c = 0; c < chunk_count(n[k]); c++)
+      for (int w = 0; w < win.count; w++, h += jobs[k].stride()) {
+        for (int j = 0; j < ne; j++) win.fe[w][j] += h[j];
+        for (int j = 0; j < nv; j++) win.fv[w][j] += h[ne + j];
+      }
+  }
 }
 
 // A re-draw reads the source's sampling table, far larger than the caches, at the place its
@@ -413,7 +450,7 @@ bool sweep_uses_notes(const Sim& s, int isp) { return s.i_t[isp] != 2 && !(s.ht_
 
 namespace {
 
-void sweep(Sim& s, int isp) {
+void sweep(Sim& s, int isp, std::vector<WindowJob>& later) {
   const double xnc = s.xnc;
   const Between b = {s.slow && s.NDP > 0, s.i_t[isp] == 2, s.ht_sp[isp] > 0,
                      s.bmag > 0,          s.nc2,           s.nc3};
@@ -454,7 +491,7 @@ void sweep(Sim& s, int isp) {
     else
       left_wall(s, isp, i);
   }
-  if (listed && binning) bin_all(win, s.x[isp].data(), s.np[isp]);
+  if (listed && binning) later.push_back({std::move(win), s.x[isp].data(), s.np[isp]});
 }
 
 void first_call(Sim& s) {
@@ -528,8 +565,10 @@ void adjust(Sim& s) {
     s.gridref_r[isp] = static_cast<float>(static_cast<double>(s.gridref_rsramp[isp]) * s.t +
                                           static_cast<double>(s.gridref_r0[isp]));
   }
+  std::vector<WindowJob> later;
   for (int isp = 0; isp < s.nsp; isp++)
-    if (s.np[isp] > 0 && s.dinj[isp]) sweep(s, isp);
+    if (s.np[isp] > 0 && s.dinj[isp]) sweep(s, isp, later);
+  bin_all(later);
   for (Sim::OutsideList& l : s.outside) l.n0 = -1;  // the notes of this push are used up
   for (int isp = 0; isp < s.nsp / 2; isp++)
     if (s.inject[isp] && s.dinj[isp])

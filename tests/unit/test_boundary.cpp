@@ -1,12 +1,15 @@
 // The boundary sweep: absorption and refilling from the end, reflection into the twin,
 // periodic walls, wall injection with its carried fraction, the left-wall current of
-// sub-cycled species, the gyration outside the right wall, the wall diagnostics and the
-// refusal of an insertion into a full species.
+// sub-cycled species, the gyration outside the right wall, the wall diagnostics, the
+// distribution windows and the refusal of an insertion into a full species.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <random>
 
+#include "base/chunks.h"
 #include "collisions/somef.h"
 #include "deck_fixture.h"
 
@@ -358,6 +361,64 @@ TEST_F(DeckTest, WindowMembershipAtTheEdges) {
   };
   EXPECT_EQ(total(0), 3.0f);
   EXPECT_EQ(total(1), 3.0f);
+}
+
+// After a push, the window counts wait for the end of the sweeps and then go through the
+// chunks of every species at once. They are the counts the sweep's own scan takes particle by
+// particle (a sweep not preceded by a push), also where a sweep appends to a species: the
+// reflected electrons and ions go to their twins, swept later, and the ions' secondaries to
+// the electrons, swept before (the second window reaches the right wall, where they start).
+TEST_F(DeckTest, WindowCountsAfterTheSweepsAreThoseOfTheScan) {
+  const std::string ions =
+      species_block({{8, "1 1 0 0.9 0.9 0.0 0.0"}, {9, "10.0 10.0 0 0 2.0 2.0"}}, true);
+  const std::string deck = make_deck({{2, "0.0 0.0 16 0 100000 0.0 1"},
+                                      {7, "1 0 0 0 20 0 0"},
+                                      {9, "0 1.0 2\n0.0 0.00355\n0.00625 0.01"}},
+                                     species_block() + ions);
+  const int counts[2] = {3 * CHUNK + 77, 2 * CHUNK + 5};
+  auto load = [&](Sim& s) {
+    clear(s);
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> where(-0.4, 10.4);
+    std::normal_distribution<float> v(0.0f, 1.0f);
+    for (int sp = 0; sp < 2; sp++) {
+      // thermal speeds of about 4 eV, and a few particles far above the energy bins
+      const float u = std::sqrt(4.0f / s.Escale[sp]);
+      for (int i = 0; i < counts[sp]; i++) {
+        const float f = i % 97 == 0 ? 3.0f : 1.0f;
+        place(s, sp, where(gen), f * u * v(gen), f * u * v(gen), f * u * v(gen));
+      }
+    }
+    push_all(s);
+    s.move_p(s);
+  };
+  Sim& listed = startup(deck);
+  std::unique_ptr<Sim> keep = std::move(sim);
+  Sim& scanned = startup(deck);
+  load(listed);
+  load(scanned);
+  for (Sim::OutsideList& l : scanned.outside) l.n0 = -1;  // no notes: the sweep scans
+  adjust(listed);
+  adjust(scanned);
+  for (int sp = 0; sp < 4; sp++) {
+    SCOPED_TRACE(sp);
+    ASSERT_EQ(listed.np[sp], scanned.np[sp]);
+    EXPECT_EQ(listed.x[sp], scanned.x[sp]);
+    EXPECT_EQ(listed.vx[sp], scanned.vx[sp]);
+    float counted = 0;
+    for (int w = 0; w < 2; w++) {
+      EXPECT_EQ(listed.fe_mid[sp][w], scanned.fe_mid[sp][w]) << "window " << w;
+      EXPECT_EQ(listed.f_vpar[sp][w], scanned.f_vpar[sp][w]) << "window " << w;
+      for (float c : listed.f_vpar[sp][w]) counted += c;
+    }
+    EXPECT_GT(counted, sp < 2 ? 1000.0f : 5.0f);
+  }
+  // the sweeps did append: the twins were empty, and every electron that hit a wall left its
+  // species (reflected into the twin, or absorbed), so the rest came from the ions
+  EXPECT_GT(listed.np[2], 0);
+  EXPECT_GT(listed.np[3], 0);
+  const float hits = listed.F_temp[0] + listed.F_tempRHS[0];
+  EXPECT_GT(static_cast<float>(listed.np[0]), static_cast<float>(counts[0]) - hits);
 }
 
 }  // namespace tesmo::testing
