@@ -285,47 +285,61 @@ void weigh_all(Sim& s, CountsAhead* ahead) {
   for (int isp = 0; isp < nsp; isp++) a.sums.add_up(isp, s.np[isp], s.srho[isp].data());
 }
 
-// A pass over all particles in chunks on every core, its node sums into p.acc (zeros); with
-// four partial sums per chunk on the grids weigh keeps them for, so that the weight sums are
-// those of weigh to the bit.
+// The moment sums of one species: its particles and, per node, the sums of the pass and the
+// means.
+struct SpeciesPass {
+  std::vector<v4> acc, mean;
+  Pass p;
+  SpeciesPass(const Sim& s, int isp)
+      : acc(static_cast<std::size_t>(s.nc + 1), splat(0)),
+        mean(static_cast<std::size_t>(s.nc + 1), splat(0)),
+        p{s.x[isp].data(),
+          s.vx[isp].data(),
+          s.vy[isp].data(),
+          s.vz[isp].data(),
+          s.xnc,
+          acc.data(),
+          0,
+          mean.data()} {}
+};
+
+// A pass over the particles of several species in chunks on every core, the threads sharing
+// the chunks of them all; each species' node sums into its acc (zeros). A chunk keeps four
+// partial sums on the grids weigh keeps them for, so that the weight sums are those of weigh
+// to the bit.
 template <void (*Range)(const Pass&, int, int)>
-void chunked_pass(const Pass& p, int n, int ng) {
-  chunked_node_sums(n, ng, p.acc, [&p, ng](int lo, int hi, v4* sums) {
-    partial_sums(ng, sums, [&](v4* acc, int stride) {
-      Pass q = p;
-      q.acc = acc;
-      q.stride = stride;
-      Range(q, lo, hi);
-    });
-  });
+void chunked_passes(std::vector<SpeciesPass>& sp, const int* n, int ng) {
+  std::vector<v4*> out;
+  for (SpeciesPass& a : sp) out.push_back(a.acc.data());
+  chunked_node_sums_of(static_cast<int>(sp.size()), n, ng, out.data(),
+                       [&sp, ng](int k, int lo, int hi, v4* sums) {
+                         partial_sums(ng, sums, [&](v4* acc, int stride) {
+                           Pass q = sp[static_cast<std::size_t>(k)].p;
+                           q.acc = acc;
+                           q.stride = stride;
+                           Range(q, lo, hi);
+                         });
+                       });
 }
 
-// Both passes; leaves the raw weight sums in rho, the means and the thermal sums in m. The
-// velocity sums become means where the node holds any weight; an empty node has mean 0.
-void moments_pass(Sim& s, int isp, float* rho, const Moments& m) {
-  const int ng = s.nc + 1;
-  std::vector<v4> acc(ng, splat(0)), mean(ng, splat(0));
-  Pass p{
-      s.x[isp].data(), s.vx[isp].data(), s.vy[isp].data(), s.vz[isp].data(), s.xnc, acc.data(), 0,
-      mean.data()};
-  const int n = s.np[isp];
-  chunked_pass<weigh_velocities>(p, n, ng);
-  for (int j = 0; j < ng; j++) {
-    const float r = acc[j][0];
-    rho[j] = r;
-    if (!(r <= 1e-10f)) mean[j] = v4{acc[j][1] / r, acc[j][2] / r, acc[j][3] / r, 0.0f};
-    m.mx[j] = mean[j][0];
-    m.my[j] = mean[j][1];
-    m.mz[j] = mean[j][2];
-    acc[j] = splat(0);
+// Where the moments of species isp go: the full sets 1 and 2 into the species' own mean
+// velocities, the reduced sets 3 (movie) and 4 (multi-step ionization) into shared scratch
+// means, set 3 with the heat fluxes, set 4 the temperature alone.
+Moments moments_of(Sim& s, int isp, int q) {
+  if (q == 1 || q == 2)
+    return {s.Vx[isp].data(),
+            s.Vy[isp].data(),
+            s.Vz[isp].data(),
+            s.Tx[isp].data(),
+            s.Qh[isp].data(),
+            s.Qtot[isp].data(),
+            q == 1 ? s.T_dif[isp].data() : nullptr};
+  Moments m{s.Vxef.data(), s.Vyef.data(), s.Vzef.data(), s.Tx[isp].data()};
+  if (q == 3) {
+    m.Qh = s.Qh[isp].data();
+    m.Qtot = s.Qtot[isp].data();
   }
-  chunked_pass<thermal>(p, n, ng);
-  for (int j = 0; j < ng; j++) {
-    m.Tx[j] = acc[j][0];
-    if (m.Qh) m.Qh[j] = acc[j][1];
-    if (m.Qtot) m.Qtot[j] = acc[j][2];
-    if (m.T_dif) m.T_dif[j] = acc[j][3];
-  }
+  return m;
 }
 
 // Thermal sums to eV per particle; an empty node has temperature 0.
@@ -339,37 +353,21 @@ void normalise_temperature(const Sim& s, int isp, const float* rho, int j, const
   }
 }
 
-// Full sets 1 and 2: the species' own mean velocities, flow along the field in cells per step.
-void full_moments(Sim& s, int isp, int q, float* rho) {
+// The moments of species isp from its sums: the full sets give the flow along the field in
+// cells per step, set 3 in m/s.
+void finish_moments(Sim& s, int isp, int q, const float* rho, const Moments& m) {
   const int nc = s.nc;
-  Moments m{s.Vx[isp].data(),
-            s.Vy[isp].data(),
-            s.Vz[isp].data(),
-            s.Tx[isp].data(),
-            s.Qh[isp].data(),
-            s.Qtot[isp].data(),
-            q == 1 ? s.T_dif[isp].data() : nullptr};
-  moments_pass(s, isp, rho, m);
-  float* Vpar = s.Vpar[isp].data();
-  const float Qscale = s.Qscale[isp];
-  for (int j = nc; j >= 0; j--) {
-    if (s.bmag > 0) Vpar[j] = s.sn * m.mz[j] + m.mx[j] * s.cs;
-    m.Qtot[j] *= Qscale;
-    m.Qh[j] *= Qscale;
-    normalise_temperature(s, isp, rho, j, m);
+  if (q == 1 || q == 2) {
+    float* Vpar = s.Vpar[isp].data();
+    const float Qscale = s.Qscale[isp];
+    for (int j = nc; j >= 0; j--) {
+      if (s.bmag > 0) Vpar[j] = s.sn * m.mz[j] + m.mx[j] * s.cs;
+      m.Qtot[j] *= Qscale;
+      m.Qh[j] *= Qscale;
+      normalise_temperature(s, isp, rho, j, m);
+    }
+    return;
   }
-}
-
-// Reduced sets 3 (movie) and 4 (multi-step ionization): shared scratch means; set 3 gives the
-// flow along the field in m/s and the heat fluxes, set 4 the temperature alone.
-void reduced_moments(Sim& s, int isp, int q, float* rho) {
-  const int nc = s.nc;
-  Moments m{s.Vxef.data(), s.Vyef.data(), s.Vzef.data(), s.Tx[isp].data()};
-  if (q == 3) {
-    m.Qh = s.Qh[isp].data();
-    m.Qtot = s.Qtot[isp].data();
-  }
-  moments_pass(s, isp, rho, m);
   float* Vpar = q == 3 ? s.Vpar[isp].data() : nullptr;
   for (int j = 0; j <= nc; j++) {
     if (q == 3) {
@@ -378,6 +376,47 @@ void reduced_moments(Sim& s, int isp, int q, float* rho) {
       m.Qh[j] *= s.Qscale[isp];
     }
     normalise_temperature(s, isp, rho, j, m);
+  }
+}
+
+// The moments (set q) of the species [first, end), both passes over all of them at once; the
+// raw weight sums go into their srho. The velocity sums become means where the node holds any
+// weight, an empty node has mean 0; the thermal velocity is taken against the mean
+// interpolated to the particle.
+void moments(Sim& s, int first, int end, int q) {
+  const int ng = s.nc + 1;
+  std::vector<SpeciesPass> sp;
+  sp.reserve(static_cast<std::size_t>(end - first));  // the passes point into their sums
+  for (int isp = first; isp < end; isp++) sp.emplace_back(s, isp);
+  const int* n = s.np.data() + first;
+  chunked_passes<weigh_velocities>(sp, n, ng);
+  for (int isp = first; isp < end; isp++) {
+    SpeciesPass& a = sp[static_cast<std::size_t>(isp - first)];
+    float* rho = s.srho[isp].data();
+    for (int j = 0; j < ng; j++) {
+      const v4 u = a.acc[static_cast<std::size_t>(j)];
+      rho[j] = u[0];
+      if (!(u[0] <= 1e-10f))
+        a.mean[static_cast<std::size_t>(j)] = v4{u[1] / u[0], u[2] / u[0], u[3] / u[0], 0.0f};
+      a.acc[static_cast<std::size_t>(j)] = splat(0);
+    }
+  }
+  chunked_passes<thermal>(sp, n, ng);
+  // species by species: the reduced sets share their means
+  for (int isp = first; isp < end; isp++) {
+    const SpeciesPass& a = sp[static_cast<std::size_t>(isp - first)];
+    const Moments m = moments_of(s, isp, q);
+    for (int j = 0; j < ng; j++) {
+      const v4 mean = a.mean[static_cast<std::size_t>(j)], acc = a.acc[static_cast<std::size_t>(j)];
+      m.mx[j] = mean[0];
+      m.my[j] = mean[1];
+      m.mz[j] = mean[2];
+      m.Tx[j] = acc[0];
+      if (m.Qh) m.Qh[j] = acc[1];
+      if (m.Qtot) m.Qtot[j] = acc[2];
+      if (m.T_dif) m.T_dif[j] = acc[3];
+    }
+    finish_moments(s, isp, q, s.srho[isp].data(), m);
   }
 }
 
@@ -447,10 +486,8 @@ void avq(Sim& s, int isp, int qtp) {
   const int nc = s.nc;
   for (int j = 0; j <= nc; j++) rho[j] = 0;
   // the moments use the raw weight sums, before the wall-node rule and the weight divisor
-  if (qtp == 1 || qtp == 2)
-    full_moments(s, isp, qtp, rho);
-  else if (qtp == 3 || qtp == 4)
-    reduced_moments(s, isp, qtp, rho);
+  if (qtp >= 1 && qtp <= 4)
+    moments(s, isp, isp + 1, qtp);
   else
     weigh(s, isp, rho);
   finish_counts(s, isp, qtp);
@@ -463,12 +500,15 @@ void weigh_full_chunk(const Sim& s, int isp, int chunk, float* sums) {
 }
 
 void avq_all(Sim& s, int qtp, CountsAhead* ahead) {
-  if (qtp != 0) {
+  if (qtp < 0 || qtp > 4) {
     for (int isp = 0; isp < s.nsp; isp++) avq(s, isp, qtp);
     return;
   }
   for (int isp = 0; isp < s.nsp; isp++) std::fill_n(s.srho[isp].data(), s.nc + 1, 0.0f);
-  weigh_all(s, ahead);
+  if (qtp == 0)
+    weigh_all(s, ahead);
+  else
+    moments(s, 0, s.nsp, qtp);
   for (int isp = 0; isp < s.nsp; isp++) finish_counts(s, isp, qtp);
 }
 
