@@ -2,6 +2,7 @@
 // two nearest nodes, the wall nodes corrected for the half cell they see, and on request the
 // mean velocity, temperature, heat fluxes, parallel flow and anisotropy at the nodes.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -420,39 +421,78 @@ void moments(Sim& s, int first, int end, int q) {
   }
 }
 
-// Temperature in the cell of a probe from the particles in that cell alone [eV], 0 if empty.
-float cell_temperature(const Sim& s, int isp, int cell) {
-  const double* x = s.x[isp].data();
+// The particles of each species standing in the cells of the two probes, in ascending order
+// ([species][probe]), for the probe temperatures of a fast run.
+using ProbeCells = std::vector<std::array<std::vector<int>, 2>>;
+
+// The probe cells' particles of the species [first, end): one pass over the positions on every
+// core, the threads sharing the chunks of all the species; each chunk lists its own, and the
+// lists are joined in chunk order.
+ProbeCells in_probe_cells(const Sim& s, int first, int end) {
+  const int sets = end - first;
+  const int* n = s.np.data() + first;
+  const std::vector<ChunkItem> items = interleaved_chunks(sets, n, nullptr);
+  const int total = static_cast<int>(items.size());
+  std::vector<std::array<std::vector<int>, 2>> part(items.size());
+  long all = 0;
+  for (int k = 0; k < sets; k++) all += n[k];
+  const int c0 = s.potpos[0], c1 = s.potpos[1];
+#pragma omp parallel for schedule(static) if (all >= PARALLEL_MIN)
+  for (int q = 0; q < total; q++) {
+    const ChunkItem it = items[static_cast<std::size_t>(q)];
+    const double* x = s.x[first + it.set].data();
+    const ChunkRange r = chunk_range(it.chunk, n[it.set]);
+    auto& lists = part[static_cast<std::size_t>(q)];
+    for (int i = r.lo; i < r.hi; i++) {
+      const int c = static_cast<int>(x[i]);
+      if (c == c0) lists[0].push_back(i);
+      if (c == c1) lists[1].push_back(i);
+    }
+  }
+  // the chunks of a species come in ascending order among the items
+  ProbeCells cells(static_cast<std::size_t>(sets));
+  for (std::size_t q = 0; q < items.size(); q++)
+    for (int k = 0; k < 2; k++) {
+      std::vector<int>& to = cells[static_cast<std::size_t>(items[q].set)][k];
+      to.insert(to.end(), part[q][k].begin(), part[q][k].end());
+    }
+  return cells;
+}
+
+// Temperature in the cell of a probe from the particles in that cell alone (listed in
+// ascending order) [eV], 0 if empty.
+float cell_temperature(const Sim& s, int isp, const std::vector<int>& in_cell) {
   const float* vx = s.vx[isp].data();
   const float* vy = s.vy[isp].data();
   const float* vz = s.vz[isp].data();
-  const int n = s.np[isp];
   float sx = 0, sy = 0, sz = 0, count = 0;
-  for (int i = 0; i < n; i++)
-    if (static_cast<int>(x[i]) == cell) {
-      sx += vx[i];
-      sy += vy[i];
-      sz += vz[i];
-      count += 1;
-    }
+  for (const int i : in_cell) {
+    sx += vx[i];
+    sy += vy[i];
+    sz += vz[i];
+    count += 1;
+  }
   if (!(count > 0.5f)) return 0;
   const float mx = sx / count, my = sy / count, mz = sz / count;
   float d2 = 0;
-  for (int i = 0; i < n; i++)
-    if (static_cast<int>(x[i]) == cell) {
-      const float dx = vx[i] - mx, dy = vy[i] - my, dz = vz[i] - mz;
-      d2 += dx * dx + dy * dy + dz * dz;
-    }
+  for (const int i : in_cell) {
+    const float dx = vx[i] - mx, dy = vy[i] - my, dz = vz[i] - mz;
+    d2 += dx * dx + dy * dy + dz * dz;
+  }
   return s.Tscale[isp] * d2 / count;
 }
 
-void probe_temperatures(Sim& s, int isp, int q) {
+// Whether set q takes the probe temperatures from the particles of the probe cells.
+bool probes_from_cells(const Sim& s, int q) { return q == 0 && s.Ef_flag; }
+
+// cells: the particles of the probe cells of this species, when probes_from_cells.
+void probe_temperatures(Sim& s, int isp, int q, const std::array<std::vector<int>, 2>* cells) {
   if (q == 1 || q == 2 || ((q == 3 || q == 4) && s.Ef_flag)) {
     s.Tlhs_temp[isp] += s.Tx[isp][s.potpos[0]];
     s.Trhs_temp[isp] += s.Tx[isp][s.potpos[1]];
-  } else if (q == 0 && s.Ef_flag) {
-    s.Tlhs_temp[isp] += cell_temperature(s, isp, s.potpos[0]);
-    s.Trhs_temp[isp] += cell_temperature(s, isp, s.potpos[1]);
+  } else if (probes_from_cells(s, q)) {
+    s.Tlhs_temp[isp] += cell_temperature(s, isp, (*cells)[0]);
+    s.Trhs_temp[isp] += cell_temperature(s, isp, (*cells)[1]);
   }
 }
 
@@ -461,8 +501,8 @@ void probe_temperatures(Sim& s, int isp, int q) {
 namespace {
 
 // The raw weight sums of species isp to node counts: the wall-node rule and the weight divisor;
-// and the probe temperatures.
-void finish_counts(Sim& s, int isp, int qtp) {
+// and the probe temperatures (cells: the particles of its probe cells, where they count).
+void finish_counts(Sim& s, int isp, int qtp, const std::array<std::vector<int>, 2>* cells) {
   float* rho = s.srho[isp].data();
   const int nc = s.nc;
   if (s.reflux != 3) {
@@ -474,7 +514,7 @@ void finish_counts(Sim& s, int isp, int qtp) {
     rho[0] = rho[0] + rho[nc];  // the periodic seam: both end nodes are one node
     rho[nc] = rho[0];
   }
-  probe_temperatures(s, isp, qtp);
+  probe_temperatures(s, isp, qtp, cells);
   const float wt = static_cast<float>(s.wt[isp]);
   for (int j = 0; j <= nc; j++) rho[j] /= wt;
 }
@@ -490,7 +530,9 @@ void avq(Sim& s, int isp, int qtp) {
     moments(s, isp, isp + 1, qtp);
   else
     weigh(s, isp, rho);
-  finish_counts(s, isp, qtp);
+  const ProbeCells cells =
+      probes_from_cells(s, qtp) ? in_probe_cells(s, isp, isp + 1) : ProbeCells(1);
+  finish_counts(s, isp, qtp, cells.data());
 }
 
 void weigh_full_chunk(const Sim& s, int isp, int chunk, float* sums) {
@@ -509,7 +551,10 @@ void avq_all(Sim& s, int qtp, CountsAhead* ahead) {
     weigh_all(s, ahead);
   else
     moments(s, 0, s.nsp, qtp);
-  for (int isp = 0; isp < s.nsp; isp++) finish_counts(s, isp, qtp);
+  const ProbeCells cells = probes_from_cells(s, qtp) ? in_probe_cells(s, 0, s.nsp)
+                                                     : ProbeCells(static_cast<std::size_t>(s.nsp));
+  for (int isp = 0; isp < s.nsp; isp++)
+    finish_counts(s, isp, qtp, &cells[static_cast<std::size_t>(isp)]);
 }
 
 }  // namespace tesmo
