@@ -61,22 +61,30 @@ class ChunkSums {
   std::vector<std::vector<Sum>> part_;
 };
 
-// One chunk of one set.
+// One chunk (or unit) of one set.
 struct ChunkItem {
   int set, chunk;
 };
 
-// The chunks c of set k with from[k] <= c < chunk_count(n[k]), in the order chunk 0 of every
-// set, chunk 1 of every set, and so on: so shared out, each thread sums about the same part of
-// every set as the push before gave it.
-inline std::vector<ChunkItem> interleaved_chunks(int sets, const int* n, const int* from) {
+// The items c of set k with from[k] <= c < count[k] (chunks or units), in the order item 0 of
+// every set, item 1 of every set, and so on.
+inline std::vector<ChunkItem> interleaved(int sets, const int* count, const int* from) {
   int most = 0;
-  for (int k = 0; k < sets; k++) most = std::max(most, chunk_count(n[k]));
+  for (int k = 0; k < sets; k++) most = std::max(most, count[k]);
   std::vector<ChunkItem> items;
   for (int c = 0; c < most; c++)
     for (int k = 0; k < sets; k++)
-      if (c >= (from ? from[k] : 0) && c < chunk_count(n[k])) items.push_back({k, c});
+      if (c >= (from ? from[k] : 0) && c < count[k]) items.push_back({k, c});
   return items;
+}
+
+// The chunks c of set k (of n[k] particles) with from[k] <= c, in the order chunk 0 of every
+// set, chunk 1 of every set, and so on: so shared out, each thread sums about the same part of
+// every set as the push before gave it.
+inline std::vector<ChunkItem> interleaved_chunks(int sets, const int* n, const int* from) {
+  std::vector<int> count(static_cast<std::size_t>(sets));
+  for (int k = 0; k < sets; k++) count[static_cast<std::size_t>(k)] = chunk_count(n[k]);
+  return interleaved(sets, count.data(), from);
 }
 
 // The chunks c >= from[k] of every set k (of n[k] particles) formed into their slots of sums

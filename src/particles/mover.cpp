@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <vector>
+
 #include "base/chunks.h"
 #include "driver/ardun.h"
 #include "particles/particles.h"
@@ -16,9 +18,8 @@ namespace tesmo {
 
 namespace {
 
-// Adds this step's node field to every species' sum; true when species isp is pushed now,
-// with s.accel then holding the acceleration table of its push (and a copy of the last
-// node one past the end, so that a particle exactly on the right wall takes a[nc]).
+// Adds this step's node field to every species' sum, and makes room in s.accel for the
+// acceleration table of every species.
 void sum_field(Sim& s) {
   const float* e = s.e.data();
   const int ng = s.ng;
@@ -26,12 +27,16 @@ void sum_field(Sim& s) {
     float* av = s.av_e[isp].data();
     for (int i = 0; i < ng; i++) av[i] += e[i];
   }
-  if (static_cast<int>(s.accel.size()) != ng + 1) s.accel.assign(ng + 1, 0.0f);
+  const auto size = static_cast<std::size_t>(ng + 1) * static_cast<std::size_t>(s.nsp);
+  if (s.accel.size() != size) s.accel.assign(size, 0.0f);
 }
 
-void acceleration_table(Sim& s, int isp) {
+// The acceleration table of species isp's push from its field summed over the sub-cycle, in
+// its own part of s.accel, with a copy of the last node one past the end, so that a particle
+// exactly on the right wall takes a[nc].
+const float* acceleration_table(Sim& s, int isp) {
   float* av = s.av_e[isp].data();
-  float* a = s.accel.data();
+  float* a = s.accel.data() + static_cast<std::size_t>(s.ng + 1) * static_cast<std::size_t>(isp);
   const float fr = s.fr_E[isp];
   const int ng = s.ng;
   for (int i = 0; i < ng; i++) {
@@ -39,6 +44,7 @@ void acceleration_table(Sim& s, int isp) {
     av[i] = 0;  // the sum starts again for the next sub-cycle
   }
   a[ng] = a[ng - 1];
+  return a;
 }
 
 // Linear interpolation of the acceleration at x; none beyond the right wall, nor a cell or
@@ -231,77 +237,117 @@ inline int boris_four(const float* a, double* x, float* vx, float* vy, float* vz
 // kick of E_y (two half kicks around the rotation).
 enum Apply : unsigned { Stream = 0, FieldKick = 1, MagneticRotation = 2, TransverseKick = 4 };
 
-// The one push loop; the compiler builds one copy per combination, so a push tests nothing
-// per particle that the configuration has fixed.
+// What the push of one species due this step needs: its arrays, its acceleration table, its
+// rotation and transverse kick, and where it notes the particles it leaves outside.
+struct SpeciesPush {
+  int isp;
+  const float* a;
+  Rotation r;
+#if defined(__SSE2__)
+  Transverse tr;
+#endif
+  double* x;
+  float *vx, *vy, *vz;
+  float n;  // steps of its sub-cycle
+  int np;
+  OutsideNotes notes;
+};
+
+// Unit k of a species' push. The compiler builds one copy per combination, so a push tests
+// nothing per particle that the configuration has fixed.
+template <unsigned A>
+void push_unit(const Sim& s, const SpeciesPush& p, int k) {
+  constexpr bool field = A & FieldKick, rotation = A & MagneticRotation,
+                 transverse = A & TransverseKick;
+  const double xnc = s.xnc;
+  const float* a = p.a;
+  const Rotation& r = p.r;
+  double* x = p.x;
+  float *vx = p.vx, *vy = p.vy, *vz = p.vz;
+  const float n = p.n;
+  const ChunkRange cr = unit_range(k, p.np);
+  int i = cr.lo, noted = 0;  // the particles before i that are outside are noted
+#if defined(__SSE2__)
+  // (the pushes built are streaming, the field kick, the rotation with or without the field
+  // kick, and all three; streaming is left to the compiler)
+  if constexpr (rotation || (field && !transverse))
+    for (; i + 4 <= cr.hi; i += 4) {
+      int out;
+      if constexpr (rotation)
+        out = boris_four<field, transverse>(a, x, vx, vy, vz, i, xnc, n, r, p.tr);
+      else
+        out = kick_four(a, x, vx, i, xnc, n);
+      if (out != 0 && p.notes.at != nullptr) [[unlikely]]
+        for (int lane = 0; lane < 4; lane++)
+          if (out >> lane & 1) p.notes.at[cr.lo + noted++] = i + lane;
+    }
+#endif
+  const int pushed = i;  // the one-particle push goes on from here
+  for (; i < cr.hi; i++) {
+    float kick = 0, etemp = 0;
+    if constexpr (transverse) etemp = transverse_kick(s, p.isp, x[i]);
+    if constexpr (field) {
+      kick = interpolate(a, x[i], xnc);
+      vx[i] += kick;
+    }
+    if constexpr (transverse) vy[i] += etemp;
+    if constexpr (rotation) {
+      const float vyold = vy[i];
+      vy[i] = vz[i] * r.sx + (r.tkv * vyold - vx[i] * r.sz);
+      const float sum = vy[i] + vyold;
+      if constexpr (field)
+        vx[i] = r.tz * sum + kick + vx[i];  // the second half kick
+      else
+        vx[i] += r.tz * sum;
+      vz[i] += -r.tx * sum;
+    }
+    if constexpr (transverse) vy[i] += etemp;
+    x[i] += static_cast<double>(n * vx[i]);
+  }
+  if (p.notes.at)
+    p.notes.count[k] = noted + note_outside(x, {pushed, cr.hi}, xnc, p.notes.at + cr.lo + noted);
+}
+
+// The push of every species due this step. Every particle is pushed on its own, so the threads
+// share the units of all the species at once: a species too small to be worth the threads on
+// its own still goes on every core with the others.
 template <unsigned A>
 void push(Sim& s) {
   constexpr bool field = A & FieldKick, rotation = A & MagneticRotation,
                  transverse = A & TransverseKick;
   if constexpr (field) sum_field(s);
-  const double xnc = s.xnc;
+  std::vector<SpeciesPush> due;
   for (int isp = 0; isp < s.nsp; isp++) {
     if (!s.dinj[isp]) continue;
-    const float* a = nullptr;
-    if constexpr (field) {
-      acceleration_table(s, isp);
-      a = s.accel.data();
-    }
-    Rotation r{};
-    if constexpr (rotation) r = rotation_of(s, isp);
+    SpeciesPush p{};
+    p.isp = isp;
+    if constexpr (field) p.a = acceleration_table(s, isp);
+    if constexpr (rotation) p.r = rotation_of(s, isp);
 #if defined(__SSE2__)
-    Transverse tr{};
-    if constexpr (transverse) tr = transverse_of(s, isp);
+    if constexpr (transverse) p.tr = transverse_of(s, isp);
 #endif
-    double* x = s.x[isp].data();
-    float *vx = s.vx[isp].data(), *vy = s.vy[isp].data(), *vz = s.vz[isp].data();
-    const float n = static_cast<float>(s.nstep[isp]);
-    const int np = s.np[isp];
-    const OutsideNotes notes = start_notes(s, isp);
-    // every particle is pushed on its own; the threads share the units
-#pragma omp parallel for schedule(static) if (np >= PARALLEL_MIN)
-    for (int k = 0; k < notes.units; k++) {
-      const ChunkRange cr = unit_range(k, np);
-      int i = cr.lo, noted = 0;  // the particles before i that are outside are noted
-#if defined(__SSE2__)
-      // (the pushes built are streaming, the field kick, the rotation with or without the
-      // field kick, and all three; streaming is left to the compiler)
-      if constexpr (rotation || (field && !transverse))
-        for (; i + 4 <= cr.hi; i += 4) {
-          int out;
-          if constexpr (rotation)
-            out = boris_four<field, transverse>(a, x, vx, vy, vz, i, xnc, n, r, tr);
-          else
-            out = kick_four(a, x, vx, i, xnc, n);
-          if (out != 0 && notes.at != nullptr) [[unlikely]]
-            for (int lane = 0; lane < 4; lane++)
-              if (out >> lane & 1) notes.at[cr.lo + noted++] = i + lane;
-        }
-#endif
-      const int pushed = i;  // the one-particle push goes on from here
-      for (; i < cr.hi; i++) {
-        float kick = 0, etemp = 0;
-        if constexpr (transverse) etemp = transverse_kick(s, isp, x[i]);
-        if constexpr (field) {
-          kick = interpolate(a, x[i], xnc);
-          vx[i] += kick;
-        }
-        if constexpr (transverse) vy[i] += etemp;
-        if constexpr (rotation) {
-          const float vyold = vy[i];
-          vy[i] = vz[i] * r.sx + (r.tkv * vyold - vx[i] * r.sz);
-          const float sum = vy[i] + vyold;
-          if constexpr (field)
-            vx[i] = r.tz * sum + kick + vx[i];  // the second half kick
-          else
-            vx[i] += r.tz * sum;
-          vz[i] += -r.tx * sum;
-        }
-        if constexpr (transverse) vy[i] += etemp;
-        x[i] += static_cast<double>(n * vx[i]);
-      }
-      if (notes.at)
-        notes.count[k] = noted + note_outside(x, {pushed, cr.hi}, xnc, notes.at + cr.lo + noted);
-    }
+    p.x = s.x[isp].data();
+    p.vx = s.vx[isp].data();
+    p.vy = s.vy[isp].data();
+    p.vz = s.vz[isp].data();
+    p.n = static_cast<float>(s.nstep[isp]);
+    p.np = s.np[isp];
+    p.notes = start_notes(s, isp);
+    due.push_back(p);
+  }
+  std::vector<int> units;
+  long all = 0;
+  for (const SpeciesPush& p : due) {
+    units.push_back(p.notes.units);
+    all += p.np;
+  }
+  const std::vector<ChunkItem> items =
+      interleaved(static_cast<int>(due.size()), units.data(), nullptr);
+  const int total = static_cast<int>(items.size());
+#pragma omp parallel for schedule(static) if (all >= PARALLEL_MIN)
+  for (int q = 0; q < total; q++) {
+    const ChunkItem it = items[static_cast<std::size_t>(q)];
+    push_unit<A>(s, due[static_cast<std::size_t>(it.set)], it.chunk);
   }
 }
 

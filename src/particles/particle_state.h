@@ -28,7 +28,7 @@ struct ParticleRecord {
   ivec dinj;   // [nsp] 1 on the steps where the species is pushed [flag]
   fvec fr_E;   // [nsp] field-push factor dttx*qm, halved with bmag > 0 [cells per step per V/m]
   fmat av_e;   // [nsp][ng] field summed over the sub-cycle [V/m]
-  fvec accel;  // [ng+1] velocity change per push at each node, one species [cells per step]
+  fvec accel;  // [nsp][ng+1] velocity change per push at each node [cells per step]
 
   // ---- magnetic field and the magnetised mover ----
   float bmag = 0;        // field strength [T]
