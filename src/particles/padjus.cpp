@@ -404,6 +404,19 @@ inline void inside(Sim& s, int isp, int i, double x, const Between& b, const Win
   if (b.heats && b.nc2 <= x && x <= b.nc3) heating(s, isp, i, v);
 }
 
+// With heating alone, what inside does: scans the particles from i on while they are between
+// the walls and heats those in the heated region; returns the first one outside. The velocity
+// along the field is formed only for a particle heated.
+template <bool magnetised>
+int heat_scan(Sim& s, int isp, int i, int n, double xnc, const Between& b) {
+  const double* x = s.x[isp].data();  // heating changes velocities only
+  const double lo = b.nc2, hi = b.nc3;
+  for (; i < n && x[i] >= 0 && x[i] <= xnc; i++)
+    if (lo <= x[i] && x[i] <= hi)
+      heating(s, isp, i, magnetised ? vpar_of(s, isp, i) : s.vx[isp][i]);
+  return i;
+}
+
 // A reflected or periodically shifted particle is examined again until it is between the walls;
 // one that stands many system lengths outside (a speed far beyond what the time step can
 // follow) or at an undefined position would keep the sweep busy for ever, so the run stops.
@@ -480,6 +493,9 @@ void sweep(Sim& s, int isp, std::vector<WindowJob>& later) {
       while (i < n && between_walls(x[i], xnc)) i++;
     } else if (binning) {
       i = scan_windows(win, x, i, n, xnc);
+    } else if (b.heats && !b.windows && !b.gyrating) {
+      i = b.magnetised ? heat_scan<true>(s, isp, i, n, xnc, b)
+                       : heat_scan<false>(s, isp, i, n, xnc, b);
     } else {
       for (; i < n && x[i] >= 0 && x[i] <= xnc; i++) inside(s, isp, i, x[i], b, win);
     }
