@@ -11,7 +11,7 @@ import sys
 # The procedures of the program whose loops fetch ahead, as the disassembly names them (a
 # look-ahead helper is inlined into its caller); a procedure the compiler may inline into its
 # one caller is found in either.
-FETCHING = ["tesmo::bincc(", ("::pick(", "tesmo::mcc("), "::sweep(", "tesmo::maxwell(",
+FETCHING = ["tesmo::bincc(", ("::pick(", "tesmo::mcc("), ("::heating(", "::sweep("), "tesmo::maxwell(",
             "tesmo::maxwelli("]
 
 out = subprocess.run(["objdump", "-d", "-C", "--no-show-raw-insn", sys.argv[1]],
