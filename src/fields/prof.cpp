@@ -423,7 +423,8 @@ void moments(Sim& s, int first, int end, int q) {
 
 // The particles of each species standing in the cells of the two probes, in ascending order
 // ([species][probe]), for the probe temperatures of a fast run.
-using ProbeCells = std::vector<std::array<std::vector<int>, 2>>;
+using ProbeLists = std::array<std::vector<int>, 2>;  // [probe] particle indices
+using ProbeCells = std::vector<ProbeLists>;
 
 // The probe cells' particles of the species [first, end): one pass over the positions on every
 // core, the threads sharing the chunks of all the species; each chunk lists its own, and the
@@ -433,7 +434,7 @@ ProbeCells in_probe_cells(const Sim& s, int first, int end) {
   const int* n = s.np.data() + first;
   const std::vector<ChunkItem> items = interleaved_chunks(sets, n, nullptr);
   const int total = static_cast<int>(items.size());
-  std::vector<std::array<std::vector<int>, 2>> part(items.size());
+  ProbeCells part(items.size());  // per chunk
   long all = 0;
   for (int k = 0; k < sets; k++) all += n[k];
   const int c0 = s.potpos[0], c1 = s.potpos[1];
@@ -486,7 +487,7 @@ float cell_temperature(const Sim& s, int isp, const std::vector<int>& in_cell) {
 bool probes_from_cells(const Sim& s, int q) { return q == 0 && s.Ef_flag; }
 
 // cells: the particles of the probe cells of this species, when probes_from_cells.
-void probe_temperatures(Sim& s, int isp, int q, const std::array<std::vector<int>, 2>* cells) {
+void probe_temperatures(Sim& s, int isp, int q, const ProbeLists* cells) {
   if (q == 1 || q == 2 || ((q == 3 || q == 4) && s.Ef_flag)) {
     s.Tlhs_temp[isp] += s.Tx[isp][s.potpos[0]];
     s.Trhs_temp[isp] += s.Tx[isp][s.potpos[1]];
@@ -502,7 +503,7 @@ namespace {
 
 // The raw weight sums of species isp to node counts: the wall-node rule and the weight divisor;
 // and the probe temperatures (cells: the particles of its probe cells, where they count).
-void finish_counts(Sim& s, int isp, int qtp, const std::array<std::vector<int>, 2>* cells) {
+void finish_counts(Sim& s, int isp, int qtp, const ProbeLists* cells) {
   float* rho = s.srho[isp].data();
   const int nc = s.nc;
   if (s.reflux != 3) {
